@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace station {
+
+// Process look-ups over /proc. Only process ids are handed out: the station
+// uses them to see whether a helper program it started is still alive.
+class ProcessUtils {
+public:
+    // Id of the first running process whose lower-cased executable path
+    // contains the lower-cased text; 0 when none matches.
+    static qint64 FindProcessByPath(const QString& path);
+    // True while the process exists and has not exited (a zombie has exited).
+    static bool IsProcessRunning(qint64 pid);
+    // Ends a process; used to stop the local worklist import program.
+    static bool TerminateProcess(qint64 pid);
+};
+
+}  // namespace station

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/StationContext.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+
+namespace station {
+
+// The station's main window. It owns the current study, the exposure strip
+// and the viewer; its load sequence brings the station to life and
+// ExitApplication is the only orderly way out.
+class MainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int TwipsPerPixel = 15;
+    static constexpr qint64 FreeSpaceLimit = 100000000;
+
+    explicit MainForm(StationContext& context, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    // The 28 steps of the main-window load; a failing step is logged under
+    // "MainForm Form_Load" and the load goes on.
+    void Form_Load();
+    // The orderly shutdown; every step runs even when one before it failed.
+    void ExitApplication();
+
+    // What ends the process after ExitApplication; tests replace it.
+    std::function<void()> endProcess;
+    // Free bytes available to the user on the station's drive; tests replace it.
+    std::function<qint64()> freeSpace;
+
+    StationContext& context() { return ctx_; }
+
+    // Regions and controls that the load sequence sets up.
+    QTabWidget* tabMain = nullptr;
+    QWidget* picDefault = nullptr;
+    QWidget* picTouch = nullptr;
+    QWidget* picViewPos = nullptr;
+    QPushButton* cmdTouchPreviewUp = nullptr;
+    QPushButton* cmdTouchPreviewDown = nullptr;
+    QComboBox* cmbBodypart = nullptr;
+    QListWidget* lstBodypart = nullptr;
+    QLabel* lblCurFilter = nullptr;
+    QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
+    QTimer Timer1;  // the scan-folder watcher's tick
+
+    // Process id of the local worklist import program started at load.
+    qint64 localWorklistImportPid = 0;
+    // What the exit step decided about clean-up (for the dialogs and tests).
+    enum class ExitCleanup { None, RequestDialog, Automatic };
+    static ExitCleanup exitCleanupFor(const Settings& settings);
+
+    void raiseFromOtherInstance();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void applyCommandPanels();
+    void applyWindowPlacement();
+    void loadBodyparts();
+    void checkFreeSpace();
+    void startLocalWorklistImport();
+
+    // Calls into subsystems that arrive with later work. Each is a named
+    // place in the sequence so that the order of steps stays visible here.
+    void hookLoadTagConfiguration() {}
+    void hookSaveTagConfiguration() {}
+    void hookBuildCaptionsAndLayout() {}
+    void hookStartStorageService() {}
+    void hookStopStorageService() {}
+    void hookShowSecondaryDisplay() {}
+    void hookCloseSecondaryDisplay() {}
+    void hookOfferTwainSourceSelection() {}
+    void hookLowSpaceWarning(bool requestDialog) { (void)requestDialog; }
+    void hookSaveShownImage() {}
+    void hookClearStudy() {}
+    void hookShowCleanupDialog(ExitCleanup) {}
+    bool viewerHoldsImage() const { return false; }
+
+    StationContext& ctx_;
+    bool exiting_ = false;
+};
+
+}  // namespace station

@@ -1,0 +1,129 @@
+#include "support/TestStation.h"
+#include "ui/MainForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace station;
+
+namespace {
+struct LoadedStation {
+    test::TestStation station;
+    std::unique_ptr<MainForm> form;
+    int ended = 0;
+
+    void load(qint64 freeBytes = 10LL * 1000 * 1000 * 1000)
+    {
+        form = std::make_unique<MainForm>(station.context());
+        form->endProcess = [this] { ++ended; };
+        form->freeSpace = [freeBytes] { return freeBytes; };
+        form->Form_Load();
+    }
+};
+}  // namespace
+
+TEST(MainFormLoad, PreparesFoldersFilesAndMovesInboxLeftoversAside)
+{
+    LoadedStation s;
+    s.station.writeFile("scans/left.tif", "exposed yesterday");
+    s.station.writeFile("defaultlocal.mdb", "template");
+    s.load();
+    for (const char* f : {"Export", "dcmImg", "scans/failed", "scans/debug", "processing", "RAW/failed"})
+        EXPECT_TRUE(QDir(s.station.path(QString("station/") + f)).exists()) << f;
+    EXPECT_FALSE(QFile::exists(s.station.path("station/scans/left.tif")));
+    EXPECT_EQ(s.station.readFile("scans/failed/left.tif"), "exposed yesterday");
+    EXPECT_EQ(s.station.readFile("PatID.txt"), " 110 \r\n");
+    EXPECT_EQ(s.station.readFile("local.mdb"), "template");
+    EXPECT_FALSE(s.station.context().FormLoading);
+    EXPECT_EQ(s.form->windowTitle(), "Corvana-Scan " + StationIdentity::versionText());
+}
+
+TEST(MainFormLoad, MissingPiecesAreLoggedAndTheLoadGoesOn)
+{
+    LoadedStation s;  // no template database, no body-part list
+    s.load();
+    EXPECT_TRUE(s.station.readFile("Logs/Error.log").contains("defaultlocal.mdbMainForm Form_Load"));
+    EXPECT_EQ(s.form->cmbBodypart->count(), 0);
+    EXPECT_EQ(s.form->lblCurFilter->text(), "");
+    EXPECT_TRUE(s.form->isVisible());
+}
+
+TEST(MainFormLoad, BodypartListsAndStoredSelection)
+{
+    LoadedStation s;
+    s.station.writeFile("LUT/Bodyparts.ini", "Thorax\r\nHand\r\n");
+    QDir().mkpath(s.station.path("station/LUT/Thorax"));
+    QDir().mkpath(s.station.path("station/LUT/Hand"));
+    s.station.context().store.setText("Default", "BodypartIndex", "1");
+    s.load();
+    EXPECT_EQ(s.form->lstBodypart->count(), 2);
+    EXPECT_EQ(s.form->cmbBodypart->currentText(), "Hand");
+    EXPECT_EQ(s.form->lblCurFilter->text(), "Hand");
+}
+
+TEST(MainFormLoad, CommandPanelFollowsTheTouchScreenSetting)
+{
+    for (const char* touch : {"1", "0"}) {
+        LoadedStation s;
+        s.station.context().store.setText("GUI", "TouchScreen", touch);
+        s.station.context().store.setText("Scanner", "MammoButtons", "1");
+        s.load();
+        const bool isTouch = QString(touch) == "1";
+        EXPECT_EQ(s.form->picTouch->isVisible(), isTouch);
+        EXPECT_EQ(s.form->cmdTouchPreviewUp->isVisible(), isTouch);
+        EXPECT_EQ(s.form->picDefault->isVisible(), !isTouch);
+        EXPECT_TRUE(s.form->picViewPos->isVisible());
+    }
+}
+
+TEST(MainFormLoad, NotMaximisedWithoutStoredSizeKeepsTheDesignedSize)
+{
+    LoadedStation s;
+    s.station.context().store.setText("GUI", "Maximized", "0");
+    s.load();
+    EXPECT_FALSE(s.form->isMaximized());
+    EXPECT_EQ(s.form->size(), QSize(1280, 960));
+}
+
+TEST(ExitApplication, MovesEditedDicomsEmptiesFoldersAndEndsOnce)
+{
+    LoadedStation s;
+    s.load();
+    s.station.writeFile("Export/1.2.5.dcm", "edited");
+    s.station.writeFile("Export/1.2.6.dcm", "copy");
+    s.station.writeFile("dcmImg/1.2.6.dcm", "stored");
+    s.station.writeFile("processing/job.def", "x");
+    s.form->Timer1.start();
+    s.form->ExitApplication();
+    EXPECT_FALSE(s.form->Timer1.isActive());
+    EXPECT_EQ(s.station.readFile("dcmImg/1.2.5.dcm"), "edited");
+    EXPECT_EQ(s.station.readFile("dcmImg/1.2.6.dcm"), "stored");
+    EXPECT_TRUE(QDir(s.station.path("station/Export")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(s.station.path("station/processing")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(s.ended, 1);
+    EXPECT_TRUE(s.station.context().store.contains("GUI", "WinLeft"));
+}
+
+TEST(ExitApplication, CleanupRequestWinsOverAutomaticCleanup)
+{
+    Settings settings;
+    settings.RequestAutoDelete = 1;
+    settings.AutoDelete = 1;
+    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::RequestDialog);
+    settings.RequestAutoDelete = 0;
+    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::Automatic);
+    settings.AutoDelete = 0;
+    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::None);
+}
+
+TEST(MainFormClose, UserCloseRunsTheOrderlyExit)
+{
+    LoadedStation s;
+    s.load();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(s.form.get(), &event);
+    EXPECT_EQ(s.ended, 1);
+}

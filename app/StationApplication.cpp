@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <cstdio>
+
 namespace station {
 
-StationApplication::StationApplication(const QString& appFolder, const QString& settingsPath)
-    : ctx_(appFolder, settingsPath)
+StationApplication::StationApplication(const QString& appFolder, const QString& settingsPath,
+                                       QElapsedTimer sinceProcessStart)
+    : clock_(sinceProcessStart), ctx_(appFolder, settingsPath)
 {
 }
 
@@ -22,6 +25,7 @@ bool StationApplication::claimSingleInstance()
     if (!instance_->acquire())
         return false;
     QObject::connect(instance_.get(), &SingleInstance::raiseRequested, [this] {
+        ctx_.debug(QStringLiteral("Raised by a second start of the station"));
         if (main_)
             main_->raiseFromOtherInstance();
     });
@@ -38,14 +42,28 @@ void StationApplication::start()
     auto* splash = new SplashForm(ctx_.AppFolder, ctx_.identity, [this] { loadMainWindow(); });
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
+    splashShownMs_ = clock_.elapsed();
 }
 
 void StationApplication::loadMainWindow()
 {
+    const qint64 timerFiredMs = clock_.elapsed();
     main_ = std::make_unique<MainForm>(ctx_);
     main_->Form_Load();
     main_->show();
     main_->Timer1.start();
+
+    // The start-up benchmark asks for the time to the main window without
+    // the splash's own wait, then ends the run.
+    if (qEnvironmentVariableIsSet("CORVANA_STARTUP_PROBE")) {
+        QApplication::processEvents();
+        const qint64 shownMs = clock_.elapsed();
+        std::printf("startup_ms=%lld splash_wait_ms=%lld\n", static_cast<long long>(shownMs - (timerFiredMs - splashShownMs_)),
+                    static_cast<long long>(timerFiredMs - splashShownMs_));
+        std::fflush(stdout);
+        main_->endProcess = [] { QCoreApplication::exit(0); };
+        main_->ExitApplication();
+    }
 }
 
 }  // namespace station

@@ -2,6 +2,7 @@
 
 #include "core/StationContext.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <memory>
 
@@ -14,7 +15,8 @@ class SingleInstance;
 // window, for one station folder.
 class StationApplication {
 public:
-    StationApplication(const QString& appFolder, const QString& settingsPath);
+    // sinceProcessStart: started first thing in main(), for the start-up probe.
+    StationApplication(const QString& appFolder, const QString& settingsPath, QElapsedTimer sinceProcessStart);
     ~StationApplication();
 
     // Returns false when another station of this folder runs; it was asked to
@@ -29,6 +31,8 @@ public:
 private:
     void loadMainWindow();
 
+    QElapsedTimer clock_;
+    qint64 splashShownMs_ = 0;
     StationContext ctx_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<MainForm> main_;

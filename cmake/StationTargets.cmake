@@ -33,5 +33,5 @@ function(station_test)
   gtest_discover_tests(${A_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;STATION_SOURCE_DIR=${PROJECT_SOURCE_DIR};STATION_BUILD_DIR=${CMAKE_BINARY_DIR}")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

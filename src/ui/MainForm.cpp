@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QProcess>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QVBoxLayout>
@@ -143,10 +144,15 @@ void MainForm::Form_Load()
     });
     guard.step([&] {
         ctx_.FormLoading = false;
-        if (isMaximized() || windowState() & Qt::WindowMaximized)
+        if (windowState() & Qt::WindowMaximized) {
+            // Kiosk set-ups run without a window manager that would honour
+            // the maximised state: fill the screen ourselves.
+            if (const QScreen* screen = this->screen())
+                setGeometry(screen->availableGeometry());
             showMaximized();
-        else
+        } else {
             show();
+        }
     });
     guard.step([&] { checkFreeSpace(); });
     guard.step([&] { startLocalWorklistImport(); });

@@ -30,7 +30,11 @@ QByteArray TestStation::readFile(const QString& relative) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString builtStationFolder() { return qEnvironmentVariable("STATION_BUILD_DIR") + QStringLiteral("/station"); }
-QString sourceFolder() { return qEnvironmentVariable("STATION_SOURCE_DIR"); }
+QString builtStationFolder()
+{
+    return qEnvironmentVariable("STATION_BUILD_DIR", QStringLiteral(STATION_BUILD_DIR)) + QStringLiteral("/station");
+}
+
+QString sourceFolder() { return qEnvironmentVariable("STATION_SOURCE_DIR", QStringLiteral(STATION_SOURCE_DIR)); }
 
 }  // namespace station::test

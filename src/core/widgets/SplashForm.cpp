@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace station {
@@ -59,6 +60,8 @@ SplashForm::SplashForm(const QString& appFolder, const StationIdentity& identity
     }
 
     setFocusPolicy(Qt::StrongFocus);  // the window sees keys before its controls
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     Timer1.setInterval(2000);
     Timer1.setSingleShot(false);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "acquisition/InboxImporter.h"
+#include "core/StationContext.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <functional>
+
+namespace station {
+
+// The single consumer of the inbox folder "scans": once a second it takes
+// every finished file, converts pictures into DICOM images of the current
+// study, imports DICOM files and removes what it handled. A file is finished
+// when a later tick than the one that first saw it finds its size and
+// modification time unchanged, so a writer is never read half-way.
+class ScanFolderWatcher {
+public:
+    enum class FileClass { Marker, Picture, Dicom, Other };
+
+    ScanFolderWatcher(StationContext& context, InboxImporter& importer);
+
+    // One tick of Timer1; the caller's timer is stopped before and started
+    // after it (see setTimerControl).
+    void Timer1_Timer();
+
+    static FileClass classify(const QString& fileName);
+    static QString extensionOf(const QString& fileName);
+
+    // Hooks into the window: the status bar panel, the event pump between
+    // files, stopping and starting the timer, and cached message texts.
+    std::function<void(const QString&)> setStatusText;
+    std::function<void()> processEvents;
+    std::function<void(bool enabled)> setTimerEnabled;
+    std::function<QString(int)> messageText;
+
+    // Files seen but not yet handled (for tests and diagnostics).
+    int pendingCount() const { return int(seen_.size()); }
+
+private:
+    struct Seen {
+        qint64 size = -1;
+        QDateTime modified;
+    };
+
+    void handleFile(const QString& name);
+    bool settled(const QString& name, qint64 size, const QDateTime& modified);
+    void finish(const QString& path, const QString& what);
+    void status(const QString& text);
+    void pump();
+
+    StationContext& ctx_;
+    InboxImporter& importer_;
+    QHash<QString, Seen> seen_;
+};
+
+}  // namespace station

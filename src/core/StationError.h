@@ -27,6 +27,7 @@ public:
         PermissionDenied = 70,
         PathFileAccessError = 75,
         PathNotFound = 76,
+        InvalidUseOfNull = 94,
         ObjectRequired = 424,
         DatabaseError = 3000,
         ToolkitError = 31000,

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "core/LanguageTexts.h"
 #include "core/Logger.h"
+#include "core/MessageCache.h"
 #include "core/Settings.h"
 #include "core/SettingsStore.h"
 #include "core/StationFolders.h"
 #include "core/StationIdentity.h"
 
 #include <QString>
+#include <memory>
 
 namespace station {
 
@@ -15,7 +18,8 @@ namespace station {
 // temporary settings file.
 struct StationContext {
     StationContext(const QString& appFolder, const QString& settingsPath)
-        : AppFolder(appFolder), logger(appFolder), store(settingsPath), folders(appFolder)
+        : AppFolder(appFolder), logger(appFolder), store(settingsPath), folders(appFolder),
+          texts(std::make_unique<LanguageTexts>(appFolder, 0))
     {
     }
 
@@ -25,10 +29,24 @@ struct StationContext {
     StationFolders folders;
     Settings settings;
     StationIdentity identity;
+    // The language of this run and its messages 1..67 (set up at program entry).
+    std::unique_ptr<LanguageTexts> texts;
+    MessageCache messages;
     bool FormLoading = false;
     bool StoreListening = false;
     int ViewerLayout = 1;
     int MammoViewSelection = -1;
+
+    // Chooses the language for the whole run and reads the cached messages.
+    // A missing language database leaves them empty; that is worth one line
+    // in the error log, since every caption then keeps its design text.
+    void setUpTexts(int languageIndex)
+    {
+        texts = std::make_unique<LanguageTexts>(AppFolder, languageIndex);
+        if (!messages.fill(*texts))
+            logger.logError(-1, QStringLiteral("Language database not available: ") + texts->databasePath(),
+                            QStringLiteral("Global Main"));
+    }
 
     // Callers write debug lines only with "Scanner"/"Debug" = 1.
     void debug(const QString& message, const QString& second = QString()) const

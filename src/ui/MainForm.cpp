@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace station {
 
@@ -161,6 +162,29 @@ void MainForm::Form_Load()
             hookShowSecondaryDisplay();
     });
     guard.step([&] { hookOfferTwainSourceSelection(); });
+}
+
+void MainForm::hookBuildCaptionsAndLayout()
+{
+    // Each caption whose look-up fails keeps its design text. Only the first
+    // failure is logged: without a language database every look-up fails,
+    // and one line says all there is to say.
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
+    LanguageTexts& texts = *ctx_.texts;
+    LanguageTexts::Batch batch(texts);
+    std::exception_ptr firstFailure;
+    auto caption = [&](const QString& key, const std::function<void(const QString&)>& set) {
+        try {
+            set(texts.ComponentText(key));
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    };
+    for (int i = 0; i < tabMain->count(); ++i)
+        caption(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
+    if (firstFailure)
+        guard.step([&] { std::rethrow_exception(firstFailure); });
 }
 
 void MainForm::loadBodyparts()

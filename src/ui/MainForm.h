@@ -74,7 +74,7 @@ private:
     // place in the sequence so that the order of steps stays visible here.
     void hookLoadTagConfiguration() {}
     void hookSaveTagConfiguration() {}
-    void hookBuildCaptionsAndLayout() {}
+    void hookBuildCaptionsAndLayout();
     void hookStartStorageService() {}
     void hookStopStorageService() {}
     void hookShowSecondaryDisplay() {}

@@ -37,9 +37,8 @@ void StationApplication::start()
     // The station's own font, for this process only.
     QFontDatabase::addApplicationFont(ctx_.AppFolder + QStringLiteral("/GUI/vezedov.ttf"));
     // The language is fixed for the run; an unreadable index counts as the default.
-    const auto language =
-        SettingsStore::toSmallInt(ctx_.store.text(QStringLiteral("GUI"), QStringLiteral("Language"), QStringLiteral("0")));
-    ctx_.setUpTexts(language.value_or(0));
+    const QString stored = ctx_.store.text(QStringLiteral("GUI"), QStringLiteral("Language"), QStringLiteral("0"));
+    ctx_.setUpTexts(SettingsStore::toSmallInt(stored).value_or(0));
     ctx_.identity = StationIdentity::read(ctx_.AppFolder);
     QApplication::setApplicationDisplayName(ctx_.identity.ApplicationTitle);
 

@@ -183,8 +183,8 @@ struct UsedTexts {
 
 void collectUsedTexts(const QString& source, UsedTexts& used)
 {
-    static const QRegularExpression keyCall(
-        QStringLiteral(R"re(\b(ComponentText|TitleText)\s*\(\s*(?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([^"\\]+)")re"));
+    static const QRegularExpression keyCall(QStringLiteral(
+        R"re(\b(ComponentText|TitleText)\s*\(\s*(?:QStringLiteral\s*\(\s*|QLatin1String\s*\(\s*|u)?"([^"\\]+)")re"));
     static const QRegularExpression messageCall(
         QStringLiteral(R"re((?:\bMessageText|\bmessages\s*\.\s*text)\s*\(\s*(\d+)\s*\))re"));
     for (auto it = keyCall.globalMatch(source); it.hasNext();) {
@@ -196,12 +196,14 @@ void collectUsedTexts(const QString& source, UsedTexts& used)
 }
 
 // Every row of a table must carry a text in all three languages.
-QStringList rowsLackingALanguage(QSqlDatabase& db, const QString& table, const QString& keyColumn, const QStringList& keys)
+QStringList rowsLackingALanguage(QSqlDatabase& db, const QString& table, const QString& keyColumn,
+                                 const QStringList& keys)
 {
     QStringList lacking;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT COALESCE(DeutschValue, ''), COALESCE(EnglishValue, ''), COALESCE(SvenskaValue, '') "
-                             "FROM %1 WHERE %2 = ?").arg(table, keyColumn));
+    q.prepare(QStringLiteral("SELECT COALESCE(DeutschValue, ''), COALESCE(EnglishValue, ''), "
+                             "COALESCE(SvenskaValue, '') FROM %1 WHERE %2 = ?")
+                  .arg(table, keyColumn));
     for (const QString& key : keys) {
         q.bindValue(0, key);
         if (!q.exec() || !q.next() || q.value(0).toString().isEmpty() || q.value(1).toString().isEmpty()
@@ -224,7 +226,8 @@ TEST(LanguageDatabase, EveryTextTheCodeAsksForExistsInAllThreeLanguages)
 
     UsedTexts used;
     for (const char* folder : {"src", "app"}) {
-        QDirIterator it(test::sourceFolder() + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(test::sourceFolder() + "/" + folder, {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,0 +1,62 @@
+#pragma once
+
+// The DCMTK side of the toolkit: only files of this folder include it.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dctk.h>
+
+#include "core/dicom_toolkit/internal/PixelStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace station::toolkit {
+
+// Checks the data dictionary and registers the decoders of compressed pixel
+// data, once. Throws StationError when the dictionary is missing.
+void ensureDcmtkReady();
+
+QString conditionText(const OFCondition& condition);
+
+// Parses a DICOM file (with or without meta header) held in memory. Safe on
+// hostile data: DCMTK recurses once per nesting level, so data that could
+// nest deeply is parsed on a thread whose stack fits it, and anything nested
+// deeper than MaxNesting levels is refused. Throws StationError.
+std::unique_ptr<DcmFileFormat> parseDicom(const QByteArray& data, const QString& name);
+constexpr int MaxNesting = 64;
+
+// Moves the pixel data of a parsed data set into a store (decoding
+// compressed transfer syntaxes) and removes the element. An image without
+// pixel data gives an empty store. Throws StationError.
+PixelStore takePixels(DcmDataset& dataset, const QString& name);
+
+// Writes Rows, Columns, samples, photometric and bit depth for a store.
+void writePixelModule(DcmDataset& dataset, const PixelStore& pixels);
+
+// Writes the file with meta header: pixel data from the store (which the data
+// set does not hold), through AtomicFile. Throws StationError.
+void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString& path, const QString& transferSyntax);
+
+}  // namespace station::toolkit
+
+namespace station::toolkit {
+
+// Attribute values as text: numbers and multiple values as DCMTK prints them
+// ("\" between values), strings without padding, decoded by the data set's
+// Specific Character Set. Absent attributes and sequences give "".
+QString attributeText(DcmItem& item, const DcmTagKey& key);
+
+// Adds or replaces an attribute with the dictionary's VR (LO for private and
+// unknown ones). Text that the data set's character set cannot hold switches
+// it to ISO_IR 100 or ISO_IR 192 (converting the values already there).
+// Throws StationError (13) when the text does not fit the VR.
+void setAttributeText(DcmDataset& dataset, const DcmTagKey& key, const QString& value);
+
+// The dictionary name in words ("Window Center", "Pixel Data").
+QString tagDescription(const DcmTagKey& key);
+
+// Character sets the text conversion reads directly; others are converted to
+// UTF-8 when the file is read.
+bool isDirectCharacterSet(const OFString& specificCharacterSet);
+
+}  // namespace station::toolkit

@@ -1,0 +1,134 @@
+#include "core/dicom_toolkit/internal/Dcmtk.h"
+
+#include "core/StationError.h"
+
+#include <dcmtk/dcmdata/dcistrmb.h>
+
+#include <QThread>
+
+#include <cstring>
+#include <exception>
+
+namespace station::toolkit {
+
+namespace {
+
+// Every nesting level needs an item of its own, so the number of item tags
+// in the bytes bounds the depth DCMTK can recurse to.
+constexpr qsizetype InlineItems = 64;
+constexpr qsizetype MaxItems = 400000;
+// Measured: DCMTK 3.6.7 uses about 1 KiB of stack a level; twice that is kept.
+constexpr qsizetype StackPerItem = 2048;
+
+qsizetype countItemTags(const QByteArray& data)
+{
+    const char* begin = data.constData();
+    const char* end = begin + data.size();
+    qsizetype count = 0;
+    // Little endian (FE FF 00 E0) has 0xE0 at offset 3, big endian (FF FE E0 00) at offset 2.
+    for (const char* p = begin; p < end;) {
+        p = static_cast<const char*>(std::memchr(p, 0xE0, std::size_t(end - p)));
+        if (!p)
+            break;
+        if (p - begin >= 3 && std::memcmp(p - 3, "\xFE\xFF\x00\xE0", 4) == 0)
+            ++count;
+        else if (p - begin >= 2 && p + 1 < end && std::memcmp(p - 2, "\xFF\xFE\xE0\x00", 4) == 0)
+            ++count;
+        ++p;
+    }
+    return count;
+}
+
+int nestingDepth(DcmItem& item)
+{
+    int deepest = 0;
+    for (unsigned long i = 0; i < item.card(); ++i) {
+        DcmElement* element = item.getElement(i);
+        if (!element || element->ident() != EVR_SQ)
+            continue;
+        auto* sequence = static_cast<DcmSequenceOfItems*>(element);
+        for (unsigned long k = 0; k < sequence->card(); ++k)
+            if (DcmItem* child = sequence->getItem(k)) {
+                deepest = std::max(deepest, 1 + nestingDepth(*child));
+                if (deepest > MaxNesting)
+                    return deepest;
+            }
+    }
+    return deepest;
+}
+
+[[noreturn]] void refuse(const QString& name, const QString& reason)
+{
+    throw StationError(StationError::ToolkitError,
+                       QStringLiteral("%1 cannot be read as a DICOM file: %2").arg(name, reason));
+}
+
+OFCondition readFrom(DcmObject& object, const QByteArray& data)
+{
+    DcmInputBufferStream stream;
+    stream.setBuffer(data.constData(), offile_off_t(data.size()));
+    stream.setEos();
+    object.transferInit();
+    OFCondition result = object.read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    object.transferEnd();
+    return result;
+}
+
+std::unique_ptr<DcmFileFormat> parse(const QByteArray& data, const QString& name)
+{
+    {
+        // Deflated data sets hide their structure from the count above.
+        DcmMetaInfo meta;
+        readFrom(meta, data);
+        OFString syntax;
+        if (meta.findAndGetOFString(DCM_TransferSyntaxUID, syntax).good()
+            && DcmXfer(syntax.c_str()).getStreamCompression() != ESC_none)
+            refuse(name, QStringLiteral("deflated transfer syntax is not supported"));
+    }
+    auto file = std::make_unique<DcmFileFormat>();
+    const OFCondition result = readFrom(*file, data);
+    if (result == EC_StreamNotifyClient)
+        refuse(name, QStringLiteral("the file ends early"));
+    if (result.bad())
+        refuse(name, conditionText(result));
+    if (nestingDepth(*file->getMetaInfo()) > MaxNesting || nestingDepth(*file->getDataset()) > MaxNesting) {
+        file.reset();  // on this stack, which the depth fits
+        refuse(name, QStringLiteral("sequences are nested too deeply"));
+    }
+    DcmDataset& dataset = *file->getDataset();
+    if (file->getMetaInfo()->card() == 0 && !dataset.tagExists(DCM_SOPClassUID) && !dataset.tagExists(DCM_SOPInstanceUID))
+        refuse(name, QStringLiteral("neither a meta header nor a SOP class or instance"));
+    return file;
+}
+
+}  // namespace
+
+std::unique_ptr<DcmFileFormat> parseDicom(const QByteArray& data, const QString& name)
+{
+    ensureDcmtkReady();
+    if (data.size() < 8)
+        refuse(name, QStringLiteral("the file is too short"));
+    const qsizetype items = countItemTags(data);
+    if (items <= InlineItems)
+        return parse(data, name);
+    if (items > MaxItems)
+        refuse(name, QStringLiteral("more than %1 items").arg(MaxItems));
+
+    std::unique_ptr<DcmFileFormat> file;
+    std::exception_ptr error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            file = parse(data, name);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    worker->setStackSize(uint((1 << 20) + items * StackPerItem));
+    worker->start();
+    worker->wait();
+    if (error)
+        std::rethrow_exception(error);
+    return file;
+}
+
+}  // namespace station::toolkit

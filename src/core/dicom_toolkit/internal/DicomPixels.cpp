@@ -1,0 +1,146 @@
+#include "core/dicom_toolkit/internal/Dcmtk.h"
+
+#include "core/StationError.h"
+
+#include <cstring>
+
+namespace station::toolkit {
+
+namespace {
+
+[[noreturn]] void unsupported(const QString& name, const QString& reason)
+{
+    throw StationError(StationError::ToolkitError, QStringLiteral("The pixels of %1 cannot be read: %2").arg(name, reason));
+}
+
+template <class T>
+void interleavePlanes(T* data, int pixelsPerFrame, int frames)
+{
+    std::vector<T> frame(std::size_t(pixelsPerFrame) * 3);
+    for (int f = 0; f < frames; ++f) {
+        T* planes = data + std::size_t(f) * pixelsPerFrame * 3;
+        for (int i = 0; i < pixelsPerFrame; ++i)
+            for (int c = 0; c < 3; ++c)
+                frame[std::size_t(i) * 3 + c] = planes[std::size_t(c) * pixelsPerFrame + i];
+        std::memcpy(planes, frame.data(), frame.size() * sizeof(T));
+    }
+}
+
+}  // namespace
+
+PixelStore takePixels(DcmDataset& dataset, const QString& name)
+{
+    DcmElement* element = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
+        return {};
+    const DcmXfer original(dataset.getOriginalXfer());
+    if (original.isEncapsulated()) {
+        const OFCondition decoded = dataset.chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
+        if (decoded.bad() || !dataset.canWriteXfer(EXS_LittleEndianExplicit))
+            unsupported(name, QStringLiteral("%1 cannot be decoded (%2)")
+                                  .arg(QString::fromLatin1(original.getXferName()), conditionText(decoded)));
+        element = nullptr;
+        if (dataset.findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
+            unsupported(name, QStringLiteral("the decoded pixel data is missing"));
+    }
+    Uint16 rows = 0, columns = 0, samples = 1, allocated = 0, stored = 0, highBit = 0, representation = 0, planar = 0;
+    Sint32 frames = 1;
+    OFString photometric;
+    dataset.findAndGetUint16(DCM_Rows, rows);
+    dataset.findAndGetUint16(DCM_Columns, columns);
+    dataset.findAndGetUint16(DCM_SamplesPerPixel, samples);
+    dataset.findAndGetUint16(DCM_BitsAllocated, allocated);
+    dataset.findAndGetUint16(DCM_BitsStored, stored);
+    dataset.findAndGetUint16(DCM_HighBit, highBit);
+    dataset.findAndGetUint16(DCM_PixelRepresentation, representation);
+    dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
+    if (dataset.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1)
+        frames = 1;
+    dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+
+    if (rows == 0 || columns == 0)
+        unsupported(name, QStringLiteral("Rows or Columns missing"));
+    if (allocated != 8 && allocated != 16)
+        unsupported(name, QStringLiteral("%1 bits allocated").arg(allocated));
+    if (representation == 1 && allocated == 8)
+        unsupported(name, QStringLiteral("signed 8-bit pixels"));
+    const QString pi = QString::fromLatin1(photometric.c_str()).trimmed();
+    const bool grey = samples == 1 && (pi == QLatin1String("MONOCHROME1") || pi == QLatin1String("MONOCHROME2"));
+    const bool rgb = samples == 3 && pi == QLatin1String("RGB");
+    if (!grey && !rgb)
+        unsupported(name, QStringLiteral("%1 samples with photometric interpretation \"%2\"").arg(samples).arg(pi));
+
+    PixelStore store(columns, rows, frames, samples, allocated, representation == 1);
+    const Uint32 length = element->getLength();
+    if (std::size_t(length) < store.bytes())
+        unsupported(name, QStringLiteral("the pixel data holds %1 bytes, %2 x %3 x %4 frames need %5")
+                              .arg(length).arg(columns).arg(rows).arg(frames).arg(store.bytes()));
+    if (allocated == 16) {
+        Uint16* words = nullptr;
+        if (element->getUint16Array(words).bad() || words == nullptr)
+            unsupported(name, QStringLiteral("the pixel data cannot be loaded"));
+        std::memcpy(store.data(), words, store.bytes());
+    } else {
+        Uint8* bytes = nullptr;
+        if (element->getUint8Array(bytes).bad() || bytes == nullptr)
+            unsupported(name, QStringLiteral("the pixel data cannot be loaded"));
+        std::memcpy(store.data(), bytes, store.bytes());
+    }
+    dataset.findAndDeleteElement(DCM_PixelData);
+
+    if (samples == 3 && planar == 1) {
+        if (allocated == 16)
+            interleavePlanes(store.words(), columns * rows, frames);
+        else
+            interleavePlanes(store.data(), columns * rows, frames);
+    }
+    if (stored == 0 || stored > allocated)
+        stored = allocated;
+    if (highBit + 1 < stored || highBit >= allocated)
+        highBit = stored - 1;
+    // Bits outside Bits Stored (old overlay planes) are dropped, values moved
+    // down to bit 0 and signed values sign-extended, so that every user of
+    // the store sees plain numbers.
+    const int shift = highBit + 1 - stored;
+    if (stored < allocated || shift > 0) {
+        const unsigned mask = (1u << stored) - 1u;
+        const unsigned sign = 1u << (stored - 1);
+        for (std::size_t i = 0, n = store.sampleCount(); i < n; ++i) {
+            unsigned v = allocated == 16 ? store.words()[i] : store.data()[i];
+            v = (v >> shift) & mask;
+            if (representation == 1 && (v & sign))
+                v |= ~mask;
+            if (allocated == 16)
+                store.words()[i] = std::uint16_t(v);
+            else
+                store.data()[i] = std::uint8_t(v);
+        }
+    }
+    store.setBitsStored(stored);
+    return store;
+}
+
+void writePixelModule(DcmDataset& dataset, const PixelStore& pixels)
+{
+    dataset.putAndInsertUint16(DCM_Rows, Uint16(pixels.height()));
+    dataset.putAndInsertUint16(DCM_Columns, Uint16(pixels.width()));
+    dataset.putAndInsertUint16(DCM_SamplesPerPixel, Uint16(pixels.samples()));
+    dataset.putAndInsertUint16(DCM_BitsAllocated, Uint16(pixels.bitsAllocated()));
+    dataset.putAndInsertUint16(DCM_BitsStored, Uint16(pixels.bitsStored()));
+    dataset.putAndInsertUint16(DCM_HighBit, Uint16(pixels.bitsStored() - 1));
+    dataset.putAndInsertUint16(DCM_PixelRepresentation, pixels.isSigned() ? 1 : 0);
+    if (pixels.samples() == 3) {
+        dataset.putAndInsertString(DCM_PhotometricInterpretation, "RGB");
+        dataset.putAndInsertUint16(DCM_PlanarConfiguration, 0);
+    } else {
+        OFString photometric;
+        dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);
+        if (photometric != "MONOCHROME1")
+            dataset.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+        dataset.findAndDeleteElement(DCM_PlanarConfiguration);
+    }
+    if (pixels.frames() > 1 || dataset.tagExists(DCM_NumberOfFrames))
+        dataset.putAndInsertString(DCM_NumberOfFrames, QByteArray::number(pixels.frames()).constData());
+}
+
+}  // namespace station::toolkit

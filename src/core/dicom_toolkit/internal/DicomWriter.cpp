@@ -1,0 +1,138 @@
+#include "core/dicom_toolkit/internal/Dcmtk.h"
+
+#include "core/StationError.h"
+#include "core/dicom_toolkit/internal/AtomicFile.h"
+
+#include <dcmtk/dcmdata/dcostrma.h>
+#include <dcmtk/dcmdata/dcwcache.h>
+
+#include <exception>
+#include <vector>
+
+namespace station::toolkit {
+
+namespace {
+
+// Hands DCMTK's output to an AtomicFile in large blocks and keeps the first
+// failure, which is rethrown once DCMTK has returned.
+class AtomicConsumer : public DcmConsumer {
+public:
+    explicit AtomicConsumer(AtomicFile& file) : file_(file) { buffer_.reserve(Capacity); }
+
+    OFBool good() const override { return !error_; }
+    OFCondition status() const override
+    {
+        return error_ ? makeOFCondition(OFM_dcmdata, 18, OF_error, "write failed") : EC_Normal;
+    }
+    OFBool isFlushed() const override { return buffer_.empty(); }
+    offile_off_t avail() const override { return error_ ? 0 : offile_off_t(0x7FFFFFFF); }
+
+    offile_off_t write(const void* data, offile_off_t length) override
+    {
+        if (error_)
+            return 0;
+        if (std::size_t(length) >= Capacity) {
+            flush();
+            pass(data, std::size_t(length));
+        } else {
+            if (buffer_.size() + std::size_t(length) > Capacity)
+                flush();
+            const char* p = static_cast<const char*>(data);
+            buffer_.insert(buffer_.end(), p, p + length);
+        }
+        return error_ ? 0 : length;
+    }
+
+    void flush() override
+    {
+        if (!buffer_.empty() && !error_)
+            pass(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+    void rethrowFailure() const
+    {
+        if (error_)
+            std::rethrow_exception(error_);
+    }
+
+private:
+    void pass(const void* data, std::size_t length)
+    {
+        try {
+            file_.write(data, length);
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+
+    static constexpr std::size_t Capacity = 1 << 20;
+    AtomicFile& file_;
+    std::vector<char> buffer_;
+    std::exception_ptr error_;
+};
+
+class AtomicStream : public DcmOutputStream {
+public:
+    explicit AtomicStream(DcmConsumer* consumer) : DcmOutputStream(consumer) {}
+};
+
+E_TransferSyntax syntaxFrom(const QString& uid)
+{
+    const QString trimmed = uid.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("1.2.840.10008.1.2"))
+        return EXS_LittleEndianImplicit;
+    if (trimmed == QLatin1String("1.2.840.10008.1.2.1"))
+        return EXS_LittleEndianExplicit;
+    throw StationError(StationError::InvalidCall,
+                       QStringLiteral("Transfer syntax %1 cannot be written; use implicit or explicit VR little endian")
+                           .arg(uid));
+}
+
+}  // namespace
+
+void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString& path, const QString& transferSyntax)
+{
+    ensureDcmtkReady();
+    const E_TransferSyntax syntax = syntaxFrom(transferSyntax);
+    DcmDataset& dataset = *file.getDataset();
+    // The pixel data lives in the store; the element exists only while writing.
+    struct PixelElement {
+        DcmDataset& dataset;
+        ~PixelElement() { dataset.findAndDeleteElement(DCM_PixelData); }
+    } pixelElement{dataset};
+    if (!pixels.isEmpty()) {
+        auto* element = new DcmPixelData(DCM_PixelData);
+        const OFCondition put =
+            pixels.isWide()
+                ? element->putUint16Array(pixels.words(), unsigned(pixels.sampleCount()))
+                : element->putUint8Array(pixels.data(), unsigned(pixels.sampleCount()));
+        if (put.bad() || dataset.insert(element, OFTrue).bad()) {
+            delete element;
+            throw StationError(StationError::OutOfMemory, QStringLiteral("No memory for the pixel data of ") + path);
+        }
+        if (!pixels.isWide())
+            element->setVR(EVR_OB);
+    }
+
+    AtomicFile target(path);
+    AtomicConsumer consumer(target);
+    OFCondition result;
+    {
+        AtomicStream stream(&consumer);
+        DcmWriteCache cache;
+        file.transferInit();
+        result = file.write(stream, syntax, EET_ExplicitLength, &cache, EGL_recalcGL, EPD_noChange, 0, 0, 0,
+                            EWM_updateMeta);
+        file.transferEnd();
+        stream.flush();
+    }
+    consumer.flush();
+    consumer.rethrowFailure();
+    if (result.bad() || result == EC_StreamNotifyClient)
+        throw StationError(StationError::ToolkitError,
+                           QStringLiteral("%1 cannot be written: %2").arg(path, conditionText(result)));
+    target.commit();
+}
+
+}  // namespace station::toolkit

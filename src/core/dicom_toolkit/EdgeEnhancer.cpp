@@ -8,18 +8,50 @@ namespace station {
 
 namespace {
 
-// Beyond these the result is saturated anyway; the limits keep the fixed-point
-// sums inside 32 bits.
+// Beyond these the result is saturated anyway; the radius limit keeps a
+// column sum of 2r + 1 grey values within 16 bits.
 constexpr double StrongestStrength = 64;
 constexpr int WidestRadius = 127;
+
+// Prefix sums of one line of column sums with each end repeated r times, so
+// that the box at x is prefix[x + 2r + 1] - prefix[x] (per channel).
+template <int C>
+void prefixOfPadded(const quint16* __restrict columns, int length, int r, quint32* __restrict prefix)
+{
+    for (int c = 0; c < C; ++c)
+        prefix[c] = 0;
+    quint32* p = prefix + C;
+    for (int k = 0; k < r; ++k, p += C)
+        for (int c = 0; c < C; ++c)
+            p[c] = p[c - C] + columns[c];
+    for (int k = 0; k < length; ++k, p += C)
+        for (int c = 0; c < C; ++c)
+            p[c] = p[c - C] + columns[k * C + c];
+    const quint16* lastColumn = columns + (length - 1) * C;
+    for (int k = 0; k < r; ++k, p += C)
+        for (int c = 0; c < C; ++c)
+            p[c] = p[c - C] + lastColumn[c];
+}
+
+// value + strength x (value - box mean), rounded and held to 0..255.
+void sharpen(const quint8* __restrict centre, const quint32* __restrict boxLow, const quint32* __restrict boxHigh,
+             quint8* __restrict target, int count, float strength, float inverse)
+{
+    for (int i = 0; i < count; ++i) {
+        const float value = float(centre[i]);
+        const float mean = float(qint32(boxHigh[i] - boxLow[i])) * inverse;
+        float enhanced = value + strength * (value - mean) + 0.5f;
+        enhanced = enhanced < 0.0f ? 0.0f : enhanced;
+        enhanced = enhanced > 255.0f ? 255.0f : enhanced;
+        target[i] = quint8(qint32(enhanced));
+    }
+}
 
 }  // namespace
 
 EdgeEnhancer::EdgeEnhancer(double strength, int radius)
     : radius_(std::clamp(radius, 0, WidestRadius)),
-      strengthFixed_(std::isfinite(strength)
-                         ? int(std::lround(std::clamp(strength, -1.0, StrongestStrength) * 256))
-                         : 0)
+      strength_(std::isfinite(strength) ? float(std::clamp(strength, -1.0, StrongestStrength)) : 0.0f)
 {
 }
 
@@ -47,17 +79,19 @@ void EdgeEnhancer::run(const quint8* raster, qsizetype bytesPerLine, int width, 
     const int x1 = inside.right() + 1;
     const int y0 = inside.top();
     const int y1 = inside.bottom() + 1;
-    const int span = (x1 - x0) * channels;
+    const int length = x1 - x0;
+    const int span = length * channels;
+    const int boxSpan = (2 * r + 1) * channels;
     auto rowAt = [&](int y) { return raster + qsizetype(std::clamp(y, y0, y1 - 1)) * bytesPerLine + x0 * channels; };
 
-    // Box mean with 4 fractional bits through a 32-bit fixed-point inverse.
-    const int n = (2 * r + 1) * (2 * r + 1);
-    const quint64 inverse = quint64(std::llround(68719476736.0 / n));  // 2^36 / n
-
-    std::vector<quint32> columnSums(std::size_t(span), 0);
-    // Column sums padded by r pixels of repeated edge on both sides, and one
-    // spare entry that the last slide of the box reads.
-    std::vector<quint32> padded(std::size_t(span + (2 * r + 1) * channels), 0);
+    // Sums over 2r + 1 rows of one column; at most 255 x 255, so 16 bits do
+    // and the running update may wrap in between.
+    std::vector<quint16> columnSums(std::size_t(span), 0);
+    // Prefix sums of the column sums, the row's ends repeated r times: the
+    // box at x is prefix[x + 2r + 1] - prefix[x], per channel.
+    std::vector<quint32> prefix(std::size_t(span + 2 * r * channels + channels), 0);
+    const float inverse = 1.0f / float((2 * r + 1) * (2 * r + 1));
+    const float strength = strength_;
     bool primed = false;
 
     for (int y = rowBegin; y < rowEnd; ++y) {
@@ -67,48 +101,29 @@ void EdgeEnhancer::run(const quint8* raster, qsizetype bytesPerLine, int width, 
             continue;
         }
         if (!primed) {
-            std::fill(columnSums.begin(), columnSums.end(), 0);
             for (int k = y - r; k <= y + r; ++k) {
                 const quint8* row = rowAt(k);
                 for (int i = 0; i < span; ++i)
-                    columnSums[i] += row[i];
+                    columnSums[i] = quint16(columnSums[i] + row[i]);
             }
             primed = true;
         }
 
-        for (int c = 0; c < channels; ++c) {
-            for (int p = 0; p < r; ++p) {
-                padded[p * channels + c] = columnSums[c];
-                padded[(r + (x1 - x0) + p) * channels + c] = columnSums[span - channels + c];
-            }
-        }
-        std::memcpy(padded.data() + r * channels, columnSums.data(), sizeof(quint32) * span);
+        if (channels == 3)
+            prefixOfPadded<3>(columnSums.data(), length, r, prefix.data());
+        else
+            prefixOfPadded<1>(columnSums.data(), length, r, prefix.data());
 
         std::memcpy(out.data(), source, std::size_t(width) * channels);
-        quint8* target = out.data() + x0 * channels;
-        const quint8* centre = source + x0 * channels;
-        for (int c = 0; c < channels; ++c) {
-            quint32 box = 0;
-            for (int p = 0; p <= 2 * r; ++p)
-                box += padded[p * channels + c];
-            for (int x = 0; x < x1 - x0; ++x) {
-                const int i = x * channels + c;
-                const int value = centre[i];
-                const int mean16 = int((box * inverse + (quint64(1) << 31)) >> 32);
-                const int detail16 = value * 16 - mean16;
-                const int enhanced = value + ((detail16 * strengthFixed_ + 2048) >> 12);
-                target[i] = quint8(std::clamp(enhanced, 0, 255));
-                box += padded[(x + 2 * r + 1) * channels + c];
-                box -= padded[x * channels + c];
-            }
-        }
+        sharpen(source + x0 * channels, prefix.data(), prefix.data() + boxSpan, out.data() + x0 * channels, span,
+                strength, inverse);
         deliver(y, out.data());
 
         if (y + 1 < rowEnd) {
             const quint8* entering = rowAt(y + r + 1);
             const quint8* leaving = rowAt(y - r);
             for (int i = 0; i < span; ++i)
-                columnSums[i] += quint32(entering[i]) - quint32(leaving[i]);
+                columnSums[i] = quint16(columnSums[i] + entering[i] - leaving[i]);
         }
     }
 }

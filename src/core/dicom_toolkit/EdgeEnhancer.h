@@ -17,7 +17,7 @@ class EdgeEnhancer {
 public:
     EdgeEnhancer(double strength, int radius);
 
-    bool isActive() const { return radius_ > 0 && strengthFixed_ != 0; }
+    bool isActive() const { return radius_ > 0 && strength_ != 0; }
     int radius() const { return radius_; }
 
     // Box radius on the raster for a kernel length in image pixels seen at
@@ -34,7 +34,7 @@ public:
 
 private:
     int radius_;
-    int strengthFixed_;  // strength x 256
+    float strength_;
 };
 
 }  // namespace station

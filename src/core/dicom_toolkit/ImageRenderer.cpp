@@ -29,8 +29,22 @@ struct RowSource {
     quint8 look(int value) const { return lut[unsigned(value) & mask]; }
 };
 
+// Per-band working memory of the kernels, allocated before the bands start.
+struct RowScratch {
+    std::vector<quint64> reciprocals;
+    std::vector<qint32> sums;
+};
+
+// 2^32 / samples averaged, per column span width: one division per width and
+// row instead of one per pixel.
+void fillReciprocals(RowScratch& scratch, int widestSpan, int rowCount)
+{
+    for (int width = 1; width <= widestSpan; ++width)
+        scratch.reciprocals[width] = quint64(std::llround(4294967296.0 / (double(width) * rowCount)));
+}
+
 template <class T, int C>
-void nearestSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>&)
+void nearestSpan(const RowSource& s, int y, quint8* out, RowScratch&)
 {
     const T* base = static_cast<const T*>(s.data) + s.rows->nearest()[y];
     const std::ptrdiff_t* offset = s.columns->nearest();
@@ -43,20 +57,67 @@ void nearestSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>&)
     }
 }
 
+// Grey area mean in two steps: first the stored rows of the output row's
+// span are summed into one line of column sums (a straight run through memory
+// when the image is not turned), then each output pixel adds up its columns.
+template <class T>
+void greyAreaSpan(const RowSource& s, int y, quint8* out, RowScratch& scratch)
+{
+    const SamplingAxis& columns = *s.columns;
+    const int rowCount = s.rows->spanCount()[y];
+    const std::ptrdiff_t rowStride = s.rows->stride();
+    const std::ptrdiff_t columnStride = columns.stride();
+    const int lowest = columns.lowestIndex();
+    const int count = columns.highestIndex() - lowest + 1;
+    const T* base = static_cast<const T*>(s.data) + s.rows->spanStart()[y] + lowest * columnStride;
+    qint32* sums = scratch.sums.data();
+    const unsigned mask = s.mask;
+    const int signBit = s.signBit;
+
+    for (int r = 0; r < rowCount; ++r) {
+        const T* p = base + r * rowStride;
+        if (columnStride == 1) {
+            if (r == 0) {
+                for (int i = 0; i < count; ++i)
+                    sums[i] = qint32((unsigned(p[i]) & mask) ^ unsigned(signBit)) - signBit;
+            } else {
+                for (int i = 0; i < count; ++i)
+                    sums[i] += qint32((unsigned(p[i]) & mask) ^ unsigned(signBit)) - signBit;
+            }
+        } else {
+            for (int i = 0; i < count; ++i)
+                sums[i] = (r == 0 ? 0 : sums[i]) + s.decode(p[i * columnStride]);
+        }
+    }
+
+    fillReciprocals(scratch, columns.widestSpan(), rowCount);
+    const quint64* reciprocals = scratch.reciprocals.data();
+    const qint64 lift = qint64(signBit) * rowCount;
+    const int* spanIndex = columns.spanIndex();
+    const int* spanCount = columns.spanCount();
+    const int last = columns.last();
+    for (int x = columns.first(); x < last; ++x) {
+        const qint32* from = sums + (spanIndex[x] - lowest);
+        const int width = spanCount[x];
+        qint64 sum = 0;
+        for (int i = 0; i < width; ++i)
+            sum += from[i];
+        const quint64 lifted = quint64(sum + lift * width);
+        const int mean = int((lifted * reciprocals[width] + (quint64(1) << 31)) >> 32) - signBit;
+        out[x] = s.look(mean);
+    }
+}
+
 template <class T, int C>
-void areaSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>& reciprocals)
+void areaSpan(const RowSource& s, int y, quint8* out, RowScratch& scratch)
 {
     const SamplingAxis& columns = *s.columns;
     const int rowCount = s.rows->spanCount()[y];
     const std::ptrdiff_t rowStride = s.rows->stride();
     const std::ptrdiff_t columnStride = columns.stride();
     const T* base = static_cast<const T*>(s.data) + s.rows->spanStart()[y];
-
-    // 2^32 / samples averaged, per column span width: one division per width
-    // and row instead of one per pixel.
-    reciprocals.resize(std::size_t(columns.widestSpan()) + 1);
-    for (int width = 1; width <= columns.widestSpan(); ++width)
-        reciprocals[width] = quint64(std::llround(4294967296.0 / (double(width) * rowCount)));
+    fillReciprocals(scratch, columns.widestSpan(), rowCount);
+    const quint64* reciprocals = scratch.reciprocals.data();
     // Signed sums are lifted by half the range so that the rounding shift
     // works on non-negative numbers.
     const qint64 lift = s.signBit;
@@ -83,7 +144,7 @@ void areaSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>& reci
 }
 
 template <class T, int C>
-void linearSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>&)
+void linearSpan(const RowSource& s, int y, quint8* out, RowScratch&)
 {
     constexpr int One = SamplingAxis::WeightOne;
     const SamplingAxis& columns = *s.columns;
@@ -104,14 +165,17 @@ void linearSpan(const RowSource& s, int y, quint8* out, std::vector<quint64>&)
     }
 }
 
-using SpanKernel = void (*)(const RowSource&, int, quint8*, std::vector<quint64>&);
+using SpanKernel = void (*)(const RowSource&, int, quint8*, RowScratch&);
 
 template <class T, int C>
 SpanKernel kernelFor(SamplingAxis::Mode mode)
 {
     switch (mode) {
     case SamplingAxis::Area:
-        return &areaSpan<T, C>;
+        if constexpr (C == 1)
+            return &greyAreaSpan<T>;
+        else
+            return &areaSpan<T, C>;
     case SamplingAxis::Linear:
         return &linearSpan<T, C>;
     default:
@@ -127,8 +191,7 @@ SpanKernel kernelFor(bool wide, int channels, SamplingAxis::Mode mode)
 }
 
 // One output row: black outside the image, the kernel on the image part.
-void sampleRow(SpanKernel kernel, const RowSource& s, int channels, int y, quint8* out,
-               std::vector<quint64>& reciprocals)
+void sampleRow(SpanKernel kernel, const RowSource& s, int channels, int y, quint8* out, RowScratch& scratch)
 {
     const SamplingAxis& rows = *s.rows;
     const SamplingAxis& columns = *s.columns;
@@ -138,7 +201,7 @@ void sampleRow(SpanKernel kernel, const RowSource& s, int channels, int y, quint
     }
     std::memset(out, 0, std::size_t(columns.first()) * channels);
     std::memset(out + columns.last() * channels, 0, std::size_t(s.width - columns.last()) * channels);
-    kernel(s, y, out, reciprocals);
+    kernel(s, y, out, scratch);
 }
 
 void packRow(const quint8* in, int channels, int width, RenderTarget::Format format, uchar* out)
@@ -251,7 +314,11 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
     const SpanKernel kernel = kernelFor(wide, channels, mode);
 
     const int bands = qint64(target.width) * target.height >= PixelsWorthAThread ? threads_ : 1;
-    std::vector<std::vector<quint64>> reciprocals(static_cast<std::size_t>(bands));
+    std::vector<RowScratch> scratch(static_cast<std::size_t>(bands));
+    for (RowScratch& band : scratch) {
+        band.reciprocals.resize(std::size_t(columns_.widestSpan()) + 1);
+        band.sums.resize(std::size_t(std::max(0, columns_.highestIndex() - columns_.lowestIndex() + 1)));
+    }
     const EdgeEnhancer enhancer(display.edgeStrength, EdgeEnhancer::radiusFor(display.edgeLength, zoom));
     const QRect imageArea(columns_.first(), rows_.first(), columns_.last() - columns_.first(),
                           rows_.last() - rows_.first());
@@ -266,7 +333,7 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
             for (int y = begin; y < end; ++y) {
                 uchar* out = target.bits + y * target.bytesPerLine;
                 quint8* row = direct ? out : buffers[band].data();
-                sampleRow(kernel, source, channels, y, row, reciprocals[band]);
+                sampleRow(kernel, source, channels, y, row, scratch[band]);
                 if (!direct)
                     packRow(row, channels, target.width, target.format, out);
             }
@@ -280,7 +347,7 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
     scratch_.resize(std::size_t(scratchLine) * target.height);
     ParallelRows::run(bands, target.height, [&](int band, int begin, int end) {
         for (int y = begin; y < end; ++y)
-            sampleRow(kernel, source, channels, y, scratch_.data() + y * scratchLine, reciprocals[band]);
+            sampleRow(kernel, source, channels, y, scratch_.data() + y * scratchLine, scratch[band]);
     });
     ParallelRows::run(bands, target.height, [&](int, int begin, int end) {
         enhancer.run(scratch_.data(), scratchLine, target.width, channels, imageArea, begin, end,

@@ -21,19 +21,14 @@ struct ReferenceRenderer::Data {
 
 namespace {
 
-std::vector<quint8> windowed(DicomImage& image, int windowWidth, int windowLevel)
+bool windowed(DicomImage& image, int windowWidth, int windowLevel, std::vector<quint8>& out)
 {
     // The library takes no negative width; inversion is its output polarity.
     if (!image.setWindow(windowLevel, std::max(1, std::abs(windowWidth))))
-        return {};
+        return false;
     image.setPolarity(windowWidth < 0 ? EPP_Reverse : EPP_Normal);
-    const auto* data = static_cast<const quint8*>(image.getOutputData(8));
-    if (data == nullptr)
-        return {};
-    const std::size_t count = std::size_t(image.getWidth()) * image.getHeight();
-    std::vector<quint8> out(data, data + count);
-    image.deleteOutputData();
-    return out;
+    out.resize(std::size_t(image.getWidth()) * image.getHeight());
+    return image.getOutputData(out.data(), static_cast<unsigned long>(out.size()), 8) != 0;
 }
 
 }  // namespace
@@ -70,18 +65,25 @@ bool ReferenceRenderer::isValid() const
     return d_->image != nullptr;
 }
 
-std::vector<quint8> ReferenceRenderer::render(int windowWidth, int windowLevel, int width, int height, int interpolate)
+bool ReferenceRenderer::render(int windowWidth, int windowLevel, int width, int height, int interpolate,
+                               std::vector<quint8>& out)
 {
     if (!d_->image)
-        return {};
+        return false;
     DicomImage& image = *d_->image;
     if (static_cast<unsigned long>(width) == image.getWidth() && static_cast<unsigned long>(height) == image.getHeight())
-        return windowed(image, windowWidth, windowLevel);
+        return windowed(image, windowWidth, windowLevel, out);
     std::unique_ptr<DicomImage> scaled(image.createScaledImage(static_cast<unsigned long>(width),
                                                                static_cast<unsigned long>(height), interpolate));
-    if (!scaled)
-        return {};
-    return windowed(*scaled, windowWidth, windowLevel);
+    return scaled && windowed(*scaled, windowWidth, windowLevel, out);
+}
+
+std::vector<quint8> ReferenceRenderer::render(int windowWidth, int windowLevel, int width, int height, int interpolate)
+{
+    std::vector<quint8> out;
+    if (!render(windowWidth, windowLevel, width, height, interpolate, out))
+        out.clear();
+    return out;
 }
 
 bool ReferenceRenderer::prepare(int width, int height, int interpolate)
@@ -94,11 +96,9 @@ bool ReferenceRenderer::prepare(int width, int height, int interpolate)
     return d_->prepared != nullptr;
 }
 
-std::vector<quint8> ReferenceRenderer::renderPrepared(int windowWidth, int windowLevel)
+bool ReferenceRenderer::renderPrepared(int windowWidth, int windowLevel, std::vector<quint8>& out)
 {
-    if (!d_->prepared)
-        return {};
-    return windowed(*d_->prepared, windowWidth, windowLevel);
+    return d_->prepared && windowed(*d_->prepared, windowWidth, windowLevel, out);
 }
 
 }  // namespace station

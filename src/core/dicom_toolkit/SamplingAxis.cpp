@@ -31,6 +31,9 @@ void SamplingAxis::build(Mode mode, int outputs, double scroll, double zoom, dou
 
     spanStart_.clear();
     spanCount_.clear();
+    spanIndex_.clear();
+    lowestIndex_ = 0;
+    highestIndex_ = -1;
     lower_.clear();
     upper_.clear();
     weight_.clear();
@@ -39,6 +42,8 @@ void SamplingAxis::build(Mode mode, int outputs, double scroll, double zoom, dou
     if (mode == Area) {
         spanStart_.assign(std::size_t(outputs), 0);
         spanCount_.assign(std::size_t(outputs), 1);
+        spanIndex_.assign(std::size_t(outputs), 0);
+        lowestIndex_ = samples;
         for (int k = first_; k < last_; ++k) {
             double low = stored(k);
             double high = stored(k + 1);
@@ -49,14 +54,17 @@ void SamplingAxis::build(Mode mode, int outputs, double scroll, double zoom, dou
             int to = int(std::ceil(high - 0.5)) - 1;
             from = std::max(from, 0);
             to = std::min(to, samples - 1);
-            if (to < from) {
-                spanStart_[k] = nearest_[k];
-                continue;
-            }
+            if (to < from)
+                from = to = int(nearest_[k] / stride);
             spanStart_[k] = std::ptrdiff_t(from) * stride;
             spanCount_[k] = to - from + 1;
+            spanIndex_[k] = from;
             widestSpan_ = std::max(widestSpan_, spanCount_[k]);
+            lowestIndex_ = std::min(lowestIndex_, from);
+            highestIndex_ = std::max(highestIndex_, to);
         }
+        if (highestIndex_ < lowestIndex_)
+            lowestIndex_ = 0;
     } else if (mode == Linear) {
         lower_.assign(std::size_t(outputs), 0);
         upper_.assign(std::size_t(outputs), 0);

@@ -33,10 +33,14 @@ public:
 
     // Nearest: offset of the sample.
     const std::ptrdiff_t* nearest() const { return nearest_.data(); }
-    // Area: offset of the first sample and how many follow at stride.
+    // Area: offset of the first sample and how many follow at stride; the
+    // stored index of the first sample; the stored indices all spans cover.
     const std::ptrdiff_t* spanStart() const { return spanStart_.data(); }
     const int* spanCount() const { return spanCount_.data(); }
+    const int* spanIndex() const { return spanIndex_.data(); }
     int widestSpan() const { return widestSpan_; }
+    int lowestIndex() const { return lowestIndex_; }
+    int highestIndex() const { return highestIndex_; }
     // Linear: offsets of the two samples and the weight of the second (0..128).
     const std::ptrdiff_t* lower() const { return lower_.data(); }
     const std::ptrdiff_t* upper() const { return upper_.data(); }
@@ -50,9 +54,12 @@ private:
     int first_ = 0;
     int last_ = 0;
     int widestSpan_ = 1;
+    int lowestIndex_ = 0;
+    int highestIndex_ = -1;
     std::vector<std::ptrdiff_t> nearest_;
     std::vector<std::ptrdiff_t> spanStart_;
     std::vector<int> spanCount_;
+    std::vector<int> spanIndex_;
     std::vector<std::ptrdiff_t> lower_;
     std::vector<std::ptrdiff_t> upper_;
     std::vector<int> weight_;

@@ -122,7 +122,7 @@ public:
     int largestPixelValue() const;
     ToolkitPixels pixels() const;
     // Replaces the pixels by a copy of the given ones (Rows, Columns, bits and
-    // photometric follow).
+    // photometric follow); the display takes the default window.
     void setPixels(const ToolkitPixels& source);
     // Stored pixels of source's first frame, without rotation, flip or zoom,
     // into this image at (targetLeft, targetTop), clipped to both images. An

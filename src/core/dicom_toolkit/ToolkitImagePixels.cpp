@@ -161,6 +161,7 @@ void ToolkitImage::setPixels(const ToolkitPixels& source)
     std::memcpy(store.data(), source.data, store.bytes());
     d_->pixels = std::move(store);
     d_->pixelsChanged();
+    d_->windowPending = true;
 }
 
 void ToolkitImage::copyRectangle(const ToolkitImage& source, int left, int top, int width, int height, int targetLeft,
@@ -182,6 +183,7 @@ void ToolkitImage::copyRectangle(const ToolkitImage& source, int left, int top, 
         const QString photometric = source.attribute(0x0028, 0x0004);
         if (!photometric.isEmpty())
             setAttribute(0x0028, 0x0004, photometric);
+        d_->windowPending = true;
     }
     toolkit::copyRectangle(d_->pixels, targetLeft, targetTop, from, left, top, width, height);
     d_->pixelsChanged();

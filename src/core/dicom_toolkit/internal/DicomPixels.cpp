@@ -43,17 +43,17 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
         if (dataset.findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
             unsupported(name, QStringLiteral("the decoded pixel data is missing"));
     }
-    Uint16 rows = 0, columns = 0, samples = 1, allocated = 0, stored = 0, highBit = 0, representation = 0, planar = 0;
+    // DCMTK zeroes the output of a failed lookup; absent attributes take their defaults here.
+    auto get = [&dataset](const DcmTagKey& key, Uint16 fallback) {
+        Uint16 value = 0;
+        return dataset.findAndGetUint16(key, value).good() ? value : fallback;
+    };
+    const Uint16 rows = get(DCM_Rows, 0), columns = get(DCM_Columns, 0), samples = get(DCM_SamplesPerPixel, 1);
+    const Uint16 allocated = get(DCM_BitsAllocated, 0), representation = get(DCM_PixelRepresentation, 0);
+    const Uint16 planar = get(DCM_PlanarConfiguration, 0);
+    Uint16 stored = get(DCM_BitsStored, allocated), highBit = get(DCM_HighBit, Uint16(stored - 1));
     Sint32 frames = 1;
     OFString photometric;
-    dataset.findAndGetUint16(DCM_Rows, rows);
-    dataset.findAndGetUint16(DCM_Columns, columns);
-    dataset.findAndGetUint16(DCM_SamplesPerPixel, samples);
-    dataset.findAndGetUint16(DCM_BitsAllocated, allocated);
-    dataset.findAndGetUint16(DCM_BitsStored, stored);
-    dataset.findAndGetUint16(DCM_HighBit, highBit);
-    dataset.findAndGetUint16(DCM_PixelRepresentation, representation);
-    dataset.findAndGetUint16(DCM_PlanarConfiguration, planar);
     if (dataset.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1)
         frames = 1;
     dataset.findAndGetOFString(DCM_PhotometricInterpretation, photometric);

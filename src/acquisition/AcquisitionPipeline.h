@@ -1,0 +1,37 @@
+#pragma once
+
+#include "acquisition/ImageCreation.h"
+#include "acquisition/InboxImporter.h"
+#include "core/StationContext.h"
+
+#include <functional>
+
+namespace station {
+
+// What the scan-folder watcher hands its files to: pictures become images of
+// the current study; DICOM files go to the file import.
+class AcquisitionPipeline : public InboxImporter {
+public:
+    AcquisitionPipeline(StationContext& context, ImageCreation& creation) : ctx_(context), creation_(creation) {}
+
+    // The file import of DICOM files, and the free-space check of the window.
+    std::function<void(const QString& path, const QString& name)> importDicom;
+    std::function<void()> checkFreeSpace;
+
+    QString ImportImage(const QString& path, const QString& name) override
+    {
+        return creation_.ImportImage(path, name);
+    }
+    void ImportDicom(const QString& path, const QString& name) override;
+    void CheckFreeSpace() override
+    {
+        if (checkFreeSpace)
+            checkFreeSpace();
+    }
+
+private:
+    StationContext& ctx_;
+    ImageCreation& creation_;
+};
+
+}  // namespace station

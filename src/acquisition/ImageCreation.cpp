@@ -1,0 +1,244 @@
+#include "acquisition/ImageCreation.h"
+
+#include "core/DateTexts.h"
+#include "core/ErrorGuard.h"
+#include "core/StationFolders.h"
+#include "core/dicom_toolkit/NewUID.h"
+#include "viewing/BodypartPreset.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+namespace station {
+
+namespace {
+struct MammoView {
+    const char* position;
+    const char* laterality;
+};
+constexpr MammoView kMammoViews[] = {{"LCC", "L"}, {"RCC", "R"}, {"LMLO", "L"}, {"RMLO", "R"}};
+const QString kMammographySopClass = QStringLiteral("1.2.840.10008.5.1.4.1.1.1.2");
+}  // namespace
+
+ImageCreation::ImageCreation(StationContext& context, CurrentStudy& study, PatientPanel& panel, ImageRecords& records)
+    : ctx_(context), study_(study), panel_(panel), records_(records)
+{
+}
+
+double ImageCreation::initialWindowCenter(int smallest, int largest, int levelOffset)
+{
+    // The middle of the pixel range. (Half the range alone would sit below
+    // the range of any picture whose darkest value is not 0.)
+    return (double(largest) + double(smallest)) / 2.0 + levelOffset;
+}
+
+int ImageCreation::initialWindowWidth(int smallest, int largest, int widthOffset)
+{
+    return std::abs(largest - smallest) + widthOffset + 1;
+}
+
+QString ImageCreation::dicomBirthDate(const QString& shortDate)
+{
+    const QString text = shortDate.trimmed();
+    if (text.isEmpty())
+        return {};
+    if (text.size() == 8 && text.toLongLong() > 0)
+        return text;  // already yyyyMMdd
+    const QDate date = DateTexts::parseShortDate(text);
+    return date.isValid() ? DateTexts::dicomDate(date) : QString();
+}
+
+QString ImageCreation::dicomCodeString(const QString& text, int maxLength)
+{
+    // Code strings allow upper-case letters, digits, blank and underscore.
+    QString out;
+    for (const QChar c : text.trimmed().toUpper()) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            || c == QLatin1Char(' ') || c == QLatin1Char('_'))
+            out += c;
+        else if (c == QChar(0xC4))
+            out += QStringLiteral("AE");
+        else if (c == QChar(0xD6))
+            out += QStringLiteral("OE");
+        else if (c == QChar(0xDC))
+            out += QStringLiteral("UE");
+        else if (c == QChar(0xC5))
+            out += QLatin1Char('A');
+        else
+            out += QLatin1Char('_');
+    }
+    return out.left(maxLength).trimmed();
+}
+
+QString ImageCreation::softwareVersions()
+{
+    return QStringLiteral("Corvana-Scan %1.%2.%3").arg(STATION_VERSION_MAJOR).arg(STATION_VERSION_MINOR).arg(STATION_VERSION_PATCH);
+}
+
+QString ImageCreation::ImportImage(const QString& path, const QString& name)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("Main ImportImage"));
+    QString result;
+    bool cursor = false;
+    guard.step([&] {
+        const QDateTime now = clock();
+        if (study_.needsNewStudy())
+            study_.startStudy(NewUID(), NewUID(), now);
+        else if (study_.needsNewSeries())
+            study_.startSeries(NewUID(), now);
+    });
+    guard.step([&] {
+        if (hooks.setWaitCursor) {
+            hooks.setWaitCursor(true);
+            cursor = true;
+        }
+        study_.nextImageNumber();
+    });
+    ctx_.debug(QStringLiteral("Creating new DICOM image."));
+
+    std::optional<ToolkitImage> image;
+    guard.step([&] {
+        image = CreateDicomImage(path, name, study_.ImageNumber, 1, study_.StudyInstanceUID, study_.SeriesInstanceUID);
+    });
+    ctx_.debug(QStringLiteral("OK"));
+
+    if (image) {
+        // Nothing past a failed write may happen: no thumbnail, no row and a
+        // picture that stays for the failed folder.
+        const bool written = guard.step([&] {
+            const QString file = ctx_.settings.ImageStore + image->instanceUid() + QStringLiteral(".dcm");
+            ctx_.debug(QStringLiteral("Writing file to image directory"));
+            image->writeDicom(file, ToolkitImage::implicitLittleEndian());
+            ctx_.debug(QStringLiteral("OK"));
+        });
+        if (written) {
+            const QString file = ctx_.settings.ImageStore + image->instanceUid() + QStringLiteral(".dcm");
+            PendingMove pending;
+            guard.step([&] {
+                if (hooks.saveCurrentImage)
+                    pending = hooks.saveCurrentImage();
+            });
+            guard.step([&] {
+                if (hooks.createThumbnailImage)
+                    hooks.createThumbnailImage(file);
+            });
+            guard.step([&] {
+                records_.AddImages2Database(image->instanceUid(), image->attribute(0x0008, 0x0020),
+                                            image->attribute(0x0008, 0x0030), study_.StudyInstanceUID,
+                                            image->attribute(0x0008, 0x0033));
+            });
+            result = image->instanceUid();
+            guard.step([&] {
+                if (!pending.source.isEmpty() && !pending.target.isEmpty())
+                    StationFolders::moveReplacing(pending.source, pending.target);
+            });
+        }
+    }
+    if (cursor)
+        hooks.setWaitCursor(false);
+    return result;
+}
+
+std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path, const QString&, int imageNumber,
+                                                            int seriesNumber, const QString& studyUid,
+                                                            const QString& seriesUid)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm CreateDicomImage"));
+    return guard.orDefault(std::optional<ToolkitImage>(), [&]() -> std::optional<ToolkitImage> {
+        ToolkitImage image;
+        image.setStudyUid(studyUid);
+        image.setSeriesUid(seriesUid);
+        image.setInstanceUid(NewUID());
+
+        QString format = QFileInfo(path).suffix().toUpper();
+        if (format == QLatin1String("TIFF"))
+            format = QStringLiteral("TIF");
+        else if (format == QLatin1String("JPEG"))
+            format = QStringLiteral("JPG");
+
+        if (hooks.processEvents)
+            hooks.processEvents();
+        const QString bodypart = hooks.selectedBodypart ? hooks.selectedBodypart() : QString();
+        const BodypartPreset preset = BodypartPreset::GetWindowOffset(ctx_.AppFolder, bodypart, ctx_.logger);
+
+        if (!QFileInfo::exists(path)) {
+            ctx_.logger.logError(0, QStringLiteral("File does not exists ") + path + QStringLiteral(" (import failed)"),
+                                 QStringLiteral("CreateDicomImage"));
+            return std::nullopt;
+        }
+        image.importPicture(path, format);
+        if (image.width() <= 0 || image.height() <= 0)
+            throw StationError(StationError::InvalidCall, QStringLiteral("The picture has no pixels: ") + path);
+
+        const int smallest = image.smallestPixelValue();
+        const int largest = image.largestPixelValue();
+        const double center = initialWindowCenter(smallest, largest, preset.LevelOffset);
+        const int width = initialWindowWidth(smallest, largest, preset.WidthOffset);
+        image.setAttribute(0x0028, 0x1050, center);
+        image.setAttribute(0x0028, 0x1051, width);
+        image.display().windowWidth = width;
+        image.display().windowLevel = int(std::nearbyint(center));
+        image.setAttribute(0x0019, 0x0020, preset.EdgeEnhancement / 10.0);
+        image.setAttribute(0x0019, 0x0021, preset.EdgeLength);
+        image.setAttribute(0x0019, 0x0022, preset.Rotation);
+        image.setAttribute(0x0019, 0x0023, preset.Flip);
+        image.restoreDisplayState();
+
+        writeAttributes(image, imageNumber, seriesNumber, clock());
+        return image;
+    });
+}
+
+void ImageCreation::writeAttributes(ToolkitImage& image, int imageNumber, int seriesNumber, const QDateTime& now) const
+{
+    const Settings& s = ctx_.settings;
+    image.setPatientName(panel_.value(PatientPanel::LastName), panel_.value(PatientPanel::FirstName));
+    image.setAttribute(0x0010, 0x0020, panel_.value(PatientPanel::PatientID));
+    image.setAttribute(0x0010, 0x0030, dicomBirthDate(panel_.value(PatientPanel::BirthDate)));
+    image.setAttribute(0x0010, 0x0040, panel_.value(PatientPanel::Sex).trimmed().left(1).toUpper());
+    // Accession Number must be present, empty or not, for a valid study.
+    image.setAttribute(0x0008, 0x0050, panel_.value(PatientPanel::AccessionNumber).left(16));
+    if (const QString v = dicomCodeString(panel_.value(PatientPanel::BodyPart)); !v.isEmpty())
+        image.setAttribute(0x0018, 0x0015, v);
+    if (const QString v = panel_.value(PatientPanel::StudyDescription); !v.isEmpty())
+        image.setAttribute(0x0008, 0x1030, v.left(64));
+
+    const QString time = DateTexts::dicomTime(now.time());
+    image.setAttribute(0x0008, 0x0016, s.SopClassUid);
+    image.setAttribute(0x0008, 0x0020, study_.StudyDate);
+    image.setAttribute(0x0008, 0x0021, study_.SeriesDate);
+    image.setAttribute(0x0008, 0x0022, study_.StudyDate);
+    image.setAttribute(0x0008, 0x0023, study_.StudyDate);
+    image.setAttribute(0x0008, 0x0030, study_.StudyTime);
+    image.setAttribute(0x0008, 0x0031, study_.SeriesTime);
+    image.setAttribute(0x0008, 0x0032, time);
+    image.setAttribute(0x0008, 0x0033, time);
+    image.setAttribute(0x0008, 0x0060, s.ImageModality);
+    image.setAttribute(0x0008, 0x0080, s.Institution.left(64));
+    image.setAttribute(0x0010, 0x1020, QString());
+    image.setAttribute(0x0010, 0x1030, QString());
+    image.setAttribute(0x0010, 0x2180, QString());
+    image.setAttribute(0x0010, 0x21B0, QString());
+    image.setAttribute(0x0018, 0x1000, QString());
+    image.setAttribute(0x0018, 0x1020, softwareVersions());
+    image.setAttribute(0x0020, 0x0011, seriesNumber);
+    image.setAttribute(0x0020, 0x0012, imageNumber);
+    image.setAttribute(0x0020, 0x0013, imageNumber);
+    // Present though unknown: archives and validators insist on these.
+    for (const auto& [group, element] : {std::pair<quint16, quint16>{0x0008, 0x0070}, {0x0008, 0x0090}, {0x0020, 0x0010},
+                                         {0x0020, 0x0020}, {0x0020, 0x0060}, {0x0018, 0x5101}})
+        image.setAttribute(group, element, QString());
+
+    const int view = ctx_.MammoViewSelection;
+    if (s.MammoButtons != 0 && view >= 0 && view <= 3) {
+        if (s.MammoMod == 1) {
+            image.setAttribute(0x0008, 0x0016, kMammographySopClass);
+            image.setAttribute(0x0008, 0x0060, QStringLiteral("MG"));
+        }
+        image.setAttribute(0x0018, 0x5101, QString::fromLatin1(kMammoViews[view].position));
+        image.setAttribute(0x0020, 0x0060, QString::fromLatin1(kMammoViews[view].laterality));
+        image.setAttribute(0x0020, 0x0062, QString::fromLatin1(kMammoViews[view].laterality));
+    }
+}
+
+}  // namespace station

@@ -1,0 +1,239 @@
+#include "PictureFiles.h"
+#include "ToolkitTestSupport.h"
+#include "acquisition/AcquisitionPipeline.h"
+#include "acquisition/ImageCreation.h"
+#include "acquisition/ScanFolderWatcher.h"
+#include "core/DateTexts.h"
+#include "core/SettingsPersistence.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "database/PatientRecords.h"
+#include "support/TestStation.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace station;
+
+namespace {
+// A whole station without a window: database from the built template, the
+// shipped body-part presets, the watcher driven tick by tick.
+struct Station {
+    test::TestStation folder;
+    StationContext& ctx = folder.context();
+    std::unique_ptr<PatientDatabase> db;
+    PatientPanel panel;
+    CurrentStudy study;
+    PatientWindowHooks window;
+    std::unique_ptr<PatientRecords> patients;
+    std::unique_ptr<ImageRecords> images;
+    std::unique_ptr<ImageCreation> creation;
+    std::unique_ptr<AcquisitionPipeline> pipeline;
+    std::unique_ptr<ScanFolderWatcher> watcher;
+    QString bodypart = "Hand";
+    QStringList thumbnails;
+
+    explicit Station(std::function<void(SettingsStore&)> configure = {})
+    {
+        if (configure)
+            configure(ctx.store);
+        QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", folder.path("station/defaultlocal.mdb"));
+        folder.writeFile("LUT/Bodyparts.ini", "Hand\r\n");
+        QDir().mkpath(folder.path("station/LUT/Hand"));
+        QFile::copy(test::sourceFolder() + "/data/station/LUT/Hand/defaultwl.ini",
+                    folder.path("station/LUT/Hand/defaultwl.ini"));
+        SettingsPersistence::LoadSettings(ctx.store, ctx.AppFolder, ctx.settings);
+        ctx.folders.createStartFolders(ctx.settings.ImageStore);
+        ctx.folders.ensurePatientDatabase();
+
+        db = std::make_unique<PatientDatabase>(ctx.folders.patientDatabase());
+        patients = std::make_unique<PatientRecords>(ctx, *db, panel, study, window);
+        images = std::make_unique<ImageRecords>(ctx, *db, *patients, study, window);
+        creation = std::make_unique<ImageCreation>(ctx, study, panel, *images);
+        creation->hooks.selectedBodypart = [this] { return bodypart; };
+        creation->hooks.createThumbnailImage = [this](const QString& p) { thumbnails << p; };
+        pipeline = std::make_unique<AcquisitionPipeline>(ctx, *creation);
+        watcher = std::make_unique<ScanFolderWatcher>(ctx, *pipeline);
+
+        panel.setValue(PatientPanel::LastName, "Muster");
+        panel.setValue(PatientPanel::PatientID, "4711");
+        panel.setValue(PatientPanel::FirstName, "Hans");
+        panel.setValue(PatientPanel::BirthDate, DateTexts::shortDate(QDate(1970, 1, 2)));
+        panel.setValue(PatientPanel::Sex, "M");
+        panel.setValue(PatientPanel::BodyPart, "Hand");
+        panel.setValue(PatientPanel::StudyDescription, "Hand rechts");
+        patients->ReadPatientPanel();
+        patients->AddPatient2Database();
+    }
+
+    // Drops a picture made by the test into the inbox and ticks until it is gone.
+    void expose(const QString& name, const test::Samples& samples, int bits = 16)
+    {
+        const QString path = folder.path("station/scans/" + name);
+        if (name.endsWith(".tif"))
+            test::writeTiff(path, samples, {bits, false, false, 5, 0});
+        else if (name.endsWith(".bmp"))
+            test::writeBmp(path, samples);
+        else
+            test::writeJpeg(path, samples, 90);
+        watcher->Timer1_Timer();
+        watcher->Timer1_Timer();
+    }
+    QStringList stored() const
+    {
+        return QDir(ctx.settings.ImageStore).entryList({"*.dcm"}, QDir::Files);
+    }
+    QStringList inbox() const { return QDir(ctx.folders.scanFolder()).entryList(QDir::Files); }
+};
+}  // namespace
+
+TEST(ImageCreationPipeline, APictureBecomesAValidDicomImageOfTheCurrentStudy)
+{
+    Station s;
+    s.expose("exposure.tif", test::patternSamples(120, 90, 1, 4000));
+    ASSERT_EQ(s.stored().size(), 1);
+    EXPECT_TRUE(s.inbox().isEmpty());
+    const QString file = s.ctx.settings.ImageStore + s.stored().first();
+    const ToolkitImage image = ToolkitImage::readDicom(file);
+
+    EXPECT_EQ(image.patientName(), "Muster^Hans");
+    EXPECT_EQ(image.patientId(), "4711");
+    EXPECT_EQ(image.attribute(0x0010, 0x0030), "19700102");
+    EXPECT_EQ(image.attribute(0x0010, 0x0040), "M");
+    EXPECT_EQ(image.attribute(0x0018, 0x0015), "HAND");
+    EXPECT_EQ(image.attribute(0x0008, 0x1030), "Hand rechts");
+    EXPECT_TRUE(image.hasAttribute(0x0008, 0x0050));  // empty but present: a valid study needs it
+    EXPECT_EQ(image.attribute(0x0008, 0x0050), "");
+    EXPECT_EQ(image.sopClassUid(), "1.2.840.10008.5.1.4.1.1.1");
+    EXPECT_EQ(image.attribute(0x0008, 0x0060), "CR");
+    EXPECT_EQ(image.studyUid(), s.study.StudyInstanceUID);
+    EXPECT_EQ(image.seriesUid(), s.study.SeriesInstanceUID);
+    EXPECT_EQ(image.attribute(0x0008, 0x0020), s.study.StudyDate);
+    EXPECT_EQ(image.attribute(0x0008, 0x0022), s.study.StudyDate);
+    EXPECT_EQ(image.attribute(0x0008, 0x0031), s.study.SeriesTime);
+    EXPECT_EQ(image.attribute(0x0018, 0x1020), ImageCreation::softwareVersions());
+    EXPECT_EQ(image.attributeInt(0x0020, 0x0011), 1);
+    EXPECT_EQ(image.attributeInt(0x0020, 0x0013), 1);
+    for (const auto& [g, e] : {std::pair{0x0010, 0x1020}, {0x0010, 0x1030}, {0x0010, 0x2180}, {0x0010, 0x21B0}, {0x0018, 0x1000}})
+        EXPECT_TRUE(image.hasAttribute(quint16(g), quint16(e))) << std::hex << g << "," << e;
+    // All 16 bits kept; the window spans the range, moved by the hand preset (-20 | 0, 18 | 3).
+    EXPECT_EQ(image.largestPixelValue(), 4000);
+    const int smallest = image.smallestPixelValue();
+    EXPECT_DOUBLE_EQ(image.attributeReal(0x0028, 0x1050), (4000 + smallest) / 2.0);
+    EXPECT_EQ(image.attributeInt(0x0028, 0x1051), 4000 - smallest + 1 - 20);
+    EXPECT_DOUBLE_EQ(image.attributeReal(0x0019, 0x0020), 1.8);
+    EXPECT_EQ(image.attributeInt(0x0019, 0x0021), 3);
+
+    const test::ToolRun check = test::runTool("dciodvfy", {file});
+    EXPECT_FALSE(check.output.contains("Error")) << check.output.toStdString();
+
+    s.db->OpenPatientDatabase();
+    const auto row = s.db->QueryPatientDatabase([&](PatientDatabase& d) { return d.imagesOfStudy(s.study.StudyInstanceUID); });
+    ASSERT_TRUE(row && row->size() == 1);
+    EXPECT_EQ(row->first().InstanceUID, image.instanceUid());
+    EXPECT_EQ(row->first().FKeyPatID1, "4711");
+    EXPECT_FALSE(row->first().isArchived());
+    EXPECT_EQ(s.thumbnails, QStringList{file});
+    EXPECT_TRUE(s.folder.readFile("Logs/Error.log").isEmpty()) << s.folder.readFile("Logs/Error.log").toStdString();
+}
+
+TEST(ImageCreationPipeline, TheSecondPictureIsImageTwoOfTheSameSeries)
+{
+    Station s;
+    s.expose("a.tif", test::patternSamples(64, 64, 1, 1000));
+    s.expose("b.bmp", test::patternSamples(64, 48, 1, 255));
+    s.expose("c.jpg", test::patternSamples(40, 30, 3, 255));
+    ASSERT_EQ(s.stored().size(), 3);
+    QList<int> numbers;
+    for (const QString& f : s.stored()) {
+        const ToolkitImage image = ToolkitImage::readDicom(s.ctx.settings.ImageStore + f);
+        EXPECT_EQ(image.seriesUid(), s.study.SeriesInstanceUID);
+        numbers << image.attributeInt(0x0020, 0x0013);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+}
+
+TEST(ImageCreationPipeline, MammographyViewsAndClassFollowTheSettings)
+{
+    struct Case {
+        const char* mod;
+        const char* mammoMod;
+        int view;
+        const char* sopClass;
+        const char* modality;
+        const char* position;
+    } cases[] = {
+        {"CR", "0", 1, "1.2.840.10008.5.1.4.1.1.1", "CR", "RCC"},
+        {"CR", "1", -1, "1.2.840.10008.5.1.4.1.1.1", "CR", ""},
+        {"CR", "1", 2, "1.2.840.10008.5.1.4.1.1.1.2", "MG", "LMLO"},
+    };
+    for (const Case& c : cases) {
+        Station s([&](SettingsStore& store) {
+            store.setText("Image", "Mod", c.mod);
+            store.setText("Scanner", "MammoButtons", "1");
+            store.setText("Scanner", "MammoMod", c.mammoMod);
+        });
+        s.ctx.MammoViewSelection = c.view;
+        s.expose("m.tif", test::patternSamples(32, 32, 1, 1023));
+        ASSERT_EQ(s.stored().size(), 1);
+        const ToolkitImage image = ToolkitImage::readDicom(s.ctx.settings.ImageStore + s.stored().first());
+        EXPECT_EQ(image.sopClassUid(), c.sopClass) << c.view;
+        EXPECT_EQ(image.attribute(0x0008, 0x0060), c.modality) << c.view;
+        EXPECT_EQ(image.attribute(0x0018, 0x5101), c.position) << c.view;
+        if (c.view >= 0) {
+            const QString side = c.view % 2 ? "R" : "L";
+            EXPECT_EQ(image.attribute(0x0020, 0x0060), side);
+            EXPECT_EQ(image.attribute(0x0020, 0x0062), side);
+        }
+    }
+}
+
+TEST(ImageCreationPipeline, BadPicturesEndInFailedWithoutRowsOrFiles)
+{
+    Station s;
+    s.folder.writeFile("scans/truncated.tif", QByteArray("II*\0\x08\0\0\0", 8));
+    s.folder.writeFile("scans/zero.bmp", QByteArray("BM") + QByteArray(60, '\0'));
+    s.folder.writeFile("scans/noise.jpg", QByteArray(500, '\x5a'));
+    s.folder.writeFile("scans/Röntgen mit Leerzeichen.tif", QByteArray(100, 'x'));
+    s.watcher->Timer1_Timer();
+    s.watcher->Timer1_Timer();
+    EXPECT_TRUE(s.inbox().isEmpty());
+    EXPECT_EQ(QDir(s.ctx.folders.scanFailedFolder()).entryList(QDir::Files).size(), 4);
+    EXPECT_TRUE(s.stored().isEmpty());
+    EXPECT_EQ(s.folder.readFile("Logs/Error.log").count("Import of image failed!"), 4);
+    s.db->OpenPatientDatabase();
+    const auto rows = s.db->QueryPatientDatabase([](PatientDatabase& d) { return d.countAllImages(); });
+    EXPECT_EQ(rows.value_or(-1), 0);
+    // The counter moved on for each attempt; the next good picture still gets a new number.
+    s.expose("good.tif", test::patternSamples(16, 16, 1, 300));
+    EXPECT_EQ(s.stored().size(), 1);
+}
+
+TEST(ImageCreationPipeline, AnImageStoreThatCannotBeWrittenKeepsThePictureAndRegistersNothing)
+{
+    Station s;
+    // The store is a file now: every write into it fails like a full disk.
+    QDir(s.ctx.settings.ImageStore).removeRecursively();
+    QFile blocker(s.ctx.settings.ImageStore.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    s.expose("keep.tif", test::patternSamples(16, 16, 1, 300));
+    EXPECT_EQ(QDir(s.ctx.folders.scanFailedFolder()).entryList(QDir::Files), QStringList{"keep.tif"});
+    EXPECT_TRUE(s.thumbnails.isEmpty());
+    s.db->OpenPatientDatabase();
+    const auto rows = s.db->QueryPatientDatabase([](PatientDatabase& d) { return d.countAllImages(); });
+    EXPECT_EQ(rows.value_or(-1), 0);
+}
+
+TEST(ImageCreationRules, WindowBirthDateAndCodeStrings)
+{
+    EXPECT_DOUBLE_EQ(ImageCreation::initialWindowCenter(0, 4095, 0), 2047.5);
+    EXPECT_DOUBLE_EQ(ImageCreation::initialWindowCenter(1000, 3000, 10), 2010.0);
+    EXPECT_EQ(ImageCreation::initialWindowWidth(1000, 3000, -20), 1981);
+    EXPECT_EQ(ImageCreation::dicomBirthDate(DateTexts::shortDate(QDate(2001, 12, 31))), "20011231");
+    EXPECT_EQ(ImageCreation::dicomBirthDate("19991231"), "19991231");
+    EXPECT_EQ(ImageCreation::dicomBirthDate("not a date"), "");
+    EXPECT_EQ(ImageCreation::dicomCodeString("Chest PA"), "CHEST PA");
+    EXPECT_EQ(ImageCreation::dicomCodeString("Hüfte/Becken links"), "HUEFTE_BECKEN LI");
+}

@@ -2,6 +2,7 @@
 
 #include "core/dicom_toolkit/EdgeEnhancer.h"
 #include "core/dicom_toolkit/ParallelRows.h"
+#include "core/dicom_toolkit/RowSampler.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,206 +13,41 @@ namespace {
 
 // Below this many output pixels a second thread costs more than it saves.
 constexpr qint64 PixelsWorthAThread = 1 << 16;
+constexpr quint32 OpaqueBlack = 0xFF000000u;
 
-// Everything a row kernel reads; shared by all bands of one call.
-struct RowSource {
-    const void* data = nullptr;
-    const quint8* lut = nullptr;
-    const SamplingAxis* columns = nullptr;
-    const SamplingAxis* rows = nullptr;
-    int width = 0;
-    // Decoding raw samples for the filtered modes: bits above Bits Stored
-    // dropped, signed values sign-extended by (v ^ signBit) - signBit.
-    unsigned mask = 0;
-    int signBit = 0;
-
-    int decode(unsigned raw) const { return int((raw & mask) ^ unsigned(signBit)) - signBit; }
-    quint8 look(int value) const { return lut[unsigned(value) & mask]; }
-};
-
-// Per-band working memory of the kernels, allocated before the bands start.
-struct RowScratch {
-    std::vector<quint64> reciprocals;
-    std::vector<qint32> sums;
-};
-
-// 2^32 / samples averaged, per column span width: one division per width and
-// row instead of one per pixel.
-void fillReciprocals(RowScratch& scratch, int widestSpan, int rowCount)
+void blackRow(uchar* out, int from, int to, RenderTarget::Format format)
 {
-    for (int width = 1; width <= widestSpan; ++width)
-        scratch.reciprocals[width] = quint64(std::llround(4294967296.0 / (double(width) * rowCount)));
-}
-
-template <class T, int C>
-void nearestSpan(const RowSource& s, int y, quint8* out, RowScratch&)
-{
-    const T* base = static_cast<const T*>(s.data) + s.rows->nearest()[y];
-    const std::ptrdiff_t* offset = s.columns->nearest();
-    const quint8* lut = s.lut;
-    const int last = s.columns->last();
-    for (int x = s.columns->first(); x < last; ++x) {
-        const T* p = base + offset[x];
-        for (int c = 0; c < C; ++c)
-            out[x * C + c] = lut[p[c]];
-    }
-}
-
-// Grey area mean in two steps: first the stored rows of the output row's
-// span are summed into one line of column sums (a straight run through memory
-// when the image is not turned), then each output pixel adds up its columns.
-template <class T>
-void greyAreaSpan(const RowSource& s, int y, quint8* out, RowScratch& scratch)
-{
-    const SamplingAxis& columns = *s.columns;
-    const int rowCount = s.rows->spanCount()[y];
-    const std::ptrdiff_t rowStride = s.rows->stride();
-    const std::ptrdiff_t columnStride = columns.stride();
-    const int lowest = columns.lowestIndex();
-    const int count = columns.highestIndex() - lowest + 1;
-    const T* base = static_cast<const T*>(s.data) + s.rows->spanStart()[y] + lowest * columnStride;
-    qint32* sums = scratch.sums.data();
-    const unsigned mask = s.mask;
-    const int signBit = s.signBit;
-
-    for (int r = 0; r < rowCount; ++r) {
-        const T* p = base + r * rowStride;
-        if (columnStride == 1) {
-            if (r == 0) {
-                for (int i = 0; i < count; ++i)
-                    sums[i] = qint32((unsigned(p[i]) & mask) ^ unsigned(signBit)) - signBit;
-            } else {
-                for (int i = 0; i < count; ++i)
-                    sums[i] += qint32((unsigned(p[i]) & mask) ^ unsigned(signBit)) - signBit;
-            }
-        } else {
-            for (int i = 0; i < count; ++i)
-                sums[i] = (r == 0 ? 0 : sums[i]) + s.decode(p[i * columnStride]);
-        }
-    }
-
-    fillReciprocals(scratch, columns.widestSpan(), rowCount);
-    const quint64* reciprocals = scratch.reciprocals.data();
-    const qint64 lift = qint64(signBit) * rowCount;
-    const int* spanIndex = columns.spanIndex();
-    const int* spanCount = columns.spanCount();
-    const int last = columns.last();
-    for (int x = columns.first(); x < last; ++x) {
-        const qint32* from = sums + (spanIndex[x] - lowest);
-        const int width = spanCount[x];
-        qint64 sum = 0;
-        for (int i = 0; i < width; ++i)
-            sum += from[i];
-        const quint64 lifted = quint64(sum + lift * width);
-        const int mean = int((lifted * reciprocals[width] + (quint64(1) << 31)) >> 32) - signBit;
-        out[x] = s.look(mean);
-    }
-}
-
-template <class T, int C>
-void areaSpan(const RowSource& s, int y, quint8* out, RowScratch& scratch)
-{
-    const SamplingAxis& columns = *s.columns;
-    const int rowCount = s.rows->spanCount()[y];
-    const std::ptrdiff_t rowStride = s.rows->stride();
-    const std::ptrdiff_t columnStride = columns.stride();
-    const T* base = static_cast<const T*>(s.data) + s.rows->spanStart()[y];
-    fillReciprocals(scratch, columns.widestSpan(), rowCount);
-    const quint64* reciprocals = scratch.reciprocals.data();
-    // Signed sums are lifted by half the range so that the rounding shift
-    // works on non-negative numbers.
-    const qint64 lift = s.signBit;
-
-    const int last = columns.last();
-    for (int x = columns.first(); x < last; ++x) {
-        const T* corner = base + columns.spanStart()[x];
-        const int columnCount = columns.spanCount()[x];
-        qint64 sum[C] = {};
-        for (int r = 0; r < rowCount; ++r) {
-            const T* p = corner + r * rowStride;
-            for (int i = 0; i < columnCount; ++i, p += columnStride)
-                for (int c = 0; c < C; ++c)
-                    sum[c] += s.decode(p[c]);
-        }
-        const qint64 count = qint64(columnCount) * rowCount;
-        const quint64 reciprocal = reciprocals[columnCount];
-        for (int c = 0; c < C; ++c) {
-            const quint64 lifted = quint64(sum[c] + count * lift);
-            const int mean = int((lifted * reciprocal + (quint64(1) << 31)) >> 32) - int(lift);
-            out[x * C + c] = s.look(mean);
-        }
-    }
-}
-
-template <class T, int C>
-void linearSpan(const RowSource& s, int y, quint8* out, RowScratch&)
-{
-    constexpr int One = SamplingAxis::WeightOne;
-    const SamplingAxis& columns = *s.columns;
-    const T* top = static_cast<const T*>(s.data) + s.rows->lower()[y];
-    const T* bottom = static_cast<const T*>(s.data) + s.rows->upper()[y];
-    const int wy = s.rows->weight()[y];
-    const int last = columns.last();
-    for (int x = columns.first(); x < last; ++x) {
-        const std::ptrdiff_t left = columns.lower()[x];
-        const std::ptrdiff_t right = columns.upper()[x];
-        const int wx = columns.weight()[x];
-        for (int c = 0; c < C; ++c) {
-            const int upper = s.decode(top[left + c]) * (One - wx) + s.decode(top[right + c]) * wx;
-            const int lower = s.decode(bottom[left + c]) * (One - wx) + s.decode(bottom[right + c]) * wx;
-            const int value = (upper * (One - wy) + lower * wy + One * One / 2) >> 14;
-            out[x * C + c] = s.look(value);
-        }
-    }
-}
-
-using SpanKernel = void (*)(const RowSource&, int, quint8*, RowScratch&);
-
-template <class T, int C>
-SpanKernel kernelFor(SamplingAxis::Mode mode)
-{
-    switch (mode) {
-    case SamplingAxis::Area:
-        if constexpr (C == 1)
-            return &greyAreaSpan<T>;
-        else
-            return &areaSpan<T, C>;
-    case SamplingAxis::Linear:
-        return &linearSpan<T, C>;
-    default:
-        return &nearestSpan<T, C>;
-    }
-}
-
-SpanKernel kernelFor(bool wide, int channels, SamplingAxis::Mode mode)
-{
-    if (wide)
-        return channels == 3 ? kernelFor<quint16, 3>(mode) : kernelFor<quint16, 1>(mode);
-    return channels == 3 ? kernelFor<quint8, 3>(mode) : kernelFor<quint8, 1>(mode);
-}
-
-// One output row: black outside the image, the kernel on the image part.
-void sampleRow(SpanKernel kernel, const RowSource& s, int channels, int y, quint8* out, RowScratch& scratch)
-{
-    const SamplingAxis& rows = *s.rows;
-    const SamplingAxis& columns = *s.columns;
-    if (y < rows.first() || y >= rows.last() || columns.last() <= columns.first()) {
-        std::memset(out, 0, std::size_t(s.width) * channels);
+    if (to <= from)
         return;
-    }
-    std::memset(out, 0, std::size_t(columns.first()) * channels);
-    std::memset(out + columns.last() * channels, 0, std::size_t(s.width - columns.last()) * channels);
-    kernel(s, y, out, scratch);
+    if (format == RenderTarget::Rgb32)
+        std::fill(reinterpret_cast<quint32*>(out) + from, reinterpret_cast<quint32*>(out) + to, OpaqueBlack);
+    else
+        std::memset(out + from, 0, std::size_t(to - from));
 }
 
-void packRow(const quint8* in, int channels, int width, RenderTarget::Format format, uchar* out)
+void fillBlack(const RenderTarget& target)
+{
+    for (int y = 0; y < target.height; ++y)
+        blackRow(target.bits + y * target.bytesPerLine, 0, target.width, target.format);
+}
+
+// A grey row into the target's format.
+void packGrey(const quint8* in, int width, RenderTarget::Format format, uchar* out)
 {
     if (format == RenderTarget::Grey8) {
-        if (channels == 1) {
-            if (in != out)
-                std::memcpy(out, in, std::size_t(width));
-            return;
-        }
+        if (in != out)
+            std::memcpy(out, in, std::size_t(width));
+        return;
+    }
+    quint32* words = reinterpret_cast<quint32*>(out);
+    for (int x = 0; x < width; ++x)
+        words[x] = OpaqueBlack | (quint32(in[x]) * 0x010101u);
+}
+
+// An RGB row into the target's format (grey targets take the luminance).
+void packColour(const quint8* in, int width, RenderTarget::Format format, uchar* out)
+{
+    if (format == RenderTarget::Grey8) {
         for (int x = 0; x < width; ++x) {
             const quint8* p = in + 3 * x;
             out[x] = quint8((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8);
@@ -219,27 +55,17 @@ void packRow(const quint8* in, int channels, int width, RenderTarget::Format for
         return;
     }
     quint32* words = reinterpret_cast<quint32*>(out);
-    if (channels == 1) {
-        for (int x = 0; x < width; ++x)
-            words[x] = 0xFF000000u | (quint32(in[x]) * 0x010101u);
-        return;
-    }
     for (int x = 0; x < width; ++x) {
         const quint8* p = in + 3 * x;
-        words[x] = 0xFF000000u | (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2];
+        words[x] = OpaqueBlack | (quint32(p[0]) << 16) | (quint32(p[1]) << 8) | p[2];
     }
 }
 
-void fillBlack(const RenderTarget& target)
+template <class Out>
+void lookUp(const quint16* __restrict indices, const Out* __restrict table, Out* __restrict out, int from, int to)
 {
-    const std::size_t rowBytes = std::size_t(target.width) * (target.format == RenderTarget::Rgb32 ? 4 : 1);
-    for (int y = 0; y < target.height; ++y) {
-        uchar* row = target.bits + y * target.bytesPerLine;
-        if (target.format == RenderTarget::Rgb32)
-            std::fill_n(reinterpret_cast<quint32*>(row), target.width, 0xFF000000u);
-        else
-            std::memset(row, 0, rowBytes);
-    }
+    for (int x = from; x < to; ++x)
+        out[x] = table[indices[x]];
 }
 
 }  // namespace
@@ -281,81 +107,156 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
         return geometry;
     }
 
-    const int channels = pixels.samplesPerPixel;
-    const bool wide = pixels.bitsAllocated > 8;
     const SamplingAxis::Mode mode = samplingFor(display, geometry.zoom());
-
-    // The stored point of displayed point (a, b) is p0 + a x pa + b x pb, with
-    // pa and pb unit steps along one stored axis each.
-    const QPointF p0 = geometry.displayedToStored(QPointF(0, 0));
-    const QPointF pa = geometry.displayedToStored(QPointF(1, 0)) - p0;
-    const QPointF pb = geometry.displayedToStored(QPointF(0, 1)) - p0;
-    const std::ptrdiff_t across = channels;
-    const std::ptrdiff_t down = std::ptrdiff_t(pixels.width) * channels;
     const double zoom = geometry.zoom();
     const QPointF scroll = geometry.scroll();
-    if (std::abs(pa.x()) > 0.5) {
-        columns_.build(mode, target.width, scroll.x(), zoom, p0.x(), pa.x(), pixels.width, across);
-        rows_.build(mode, target.height, scroll.y(), zoom, p0.y(), pb.y(), pixels.height, down);
-    } else {
-        columns_.build(mode, target.width, scroll.x(), zoom, p0.y(), pa.y(), pixels.height, down);
-        rows_.build(mode, target.height, scroll.y(), zoom, p0.x(), pb.x(), pixels.width, across);
-    }
+    SampleKey key{pixels.data,  pixels.width,     pixels.height,   pixels.bitsAllocated, pixels.bitsStored,
+                  pixels.isSigned, pixels.samplesPerPixel, target.width, target.height, zoom,
+                  scroll.x(),   scroll.y(),       geometry.rotation(), geometry.flip(), int(mode),
+                  generation_};
+    const bool grey = pixels.samplesPerPixel == 1;
+    const bool keep = grey && haveSamples_ && key == sampled_;
 
-    const int bits = WindowLut::effectiveBitsStored(pixels);
-    RowSource source;
-    source.data = pixels.data;
-    source.lut = lut_.table(pixels, display.windowWidth, display.windowLevel);
-    source.columns = &columns_;
-    source.rows = &rows_;
-    source.width = target.width;
-    source.mask = (1u << bits) - 1;
-    source.signBit = pixels.isSigned ? (1 << (bits - 1)) : 0;
-    const SpanKernel kernel = kernelFor(wide, channels, mode);
+    if (!keep) {
+        // The stored point of displayed point (a, b) is p0 + a x pa + b x pb,
+        // with pa and pb unit steps along one stored axis each.
+        const QPointF p0 = geometry.displayedToStored(QPointF(0, 0));
+        const QPointF pa = geometry.displayedToStored(QPointF(1, 0)) - p0;
+        const QPointF pb = geometry.displayedToStored(QPointF(0, 1)) - p0;
+        const std::ptrdiff_t across = pixels.samplesPerPixel;
+        const std::ptrdiff_t down = std::ptrdiff_t(pixels.width) * pixels.samplesPerPixel;
+        if (std::abs(pa.x()) > 0.5) {
+            columns_.build(mode, target.width, scroll.x(), zoom, p0.x(), pa.x(), pixels.width, across);
+            rows_.build(mode, target.height, scroll.y(), zoom, p0.y(), pb.y(), pixels.height, down);
+        } else {
+            columns_.build(mode, target.width, scroll.x(), zoom, p0.y(), pa.y(), pixels.height, down);
+            rows_.build(mode, target.height, scroll.y(), zoom, p0.x(), pb.x(), pixels.width, across);
+        }
+    }
 
     const int bands = qint64(target.width) * target.height >= PixelsWorthAThread ? threads_ : 1;
-    std::vector<RowScratch> scratch(static_cast<std::size_t>(bands));
-    for (RowScratch& band : scratch) {
-        band.reciprocals.resize(std::size_t(columns_.widestSpan()) + 1);
-        band.sums.resize(std::size_t(std::max(0, columns_.highestIndex() - columns_.lowestIndex() + 1)));
+    const quint8* lut = lut_.table(pixels, display.windowWidth, display.windowLevel);
+    if (grey) {
+        if (!keep) {
+            haveSamples_ = false;
+            sampleGrey(pixels, target.width, target.height, bands);
+            sampled_ = key;
+            haveSamples_ = true;
+        }
+        drawGrey(display, lut, target, bands, zoom);
+    } else {
+        haveSamples_ = false;
+        drawColour(pixels, display, lut, target, bands, zoom);
     }
-    const EdgeEnhancer enhancer(display.edgeStrength, EdgeEnhancer::radiusFor(display.edgeLength, zoom));
-    const QRect imageArea(columns_.first(), rows_.first(), columns_.last() - columns_.first(),
-                          rows_.last() - rows_.first());
+    return geometry;
+}
 
-    if (!enhancer.isActive() || imageArea.isEmpty()) {
-        // Grey into a grey target goes straight in; everything else passes
-        // through a row buffer that stays in the cache while it is packed.
-        const bool direct = target.format == RenderTarget::Grey8 && channels == 1;
-        std::vector<std::vector<quint8>> buffers(std::size_t(direct ? 0 : bands),
-                                                 std::vector<quint8>(std::size_t(target.width) * channels));
+void ImageRenderer::sampleGrey(const ToolkitPixels& pixels, int width, int height, int bands)
+{
+    indices_.resize(std::size_t(width) * height);
+    const RowSampler sampler(pixels, columns_, rows_);
+    std::vector<RowSampler::Scratch> scratch(static_cast<std::size_t>(bands), sampler.makeScratch());
+    const int first = rows_.first();
+    ParallelRows::run(bands, rows_.last() - first, [&](int band, int begin, int end) {
+        for (int y = first + begin; y < first + end; ++y)
+            sampler.greyIndices(y, indices_.data() + std::size_t(y) * width, scratch[band]);
+    });
+}
+
+const quint32* ImageRenderer::wordTable(const quint8* lut)
+{
+    if (wordLutVersion_ != lut_.version() || int(wordLut_.size()) != lut_.size()) {
+        wordLut_.resize(std::size_t(lut_.size()));
+        for (std::size_t i = 0; i < wordLut_.size(); ++i)
+            wordLut_[i] = OpaqueBlack | (quint32(lut[i]) * 0x010101u);
+        wordLutVersion_ = lut_.version();
+    }
+    return wordLut_.data();
+}
+
+void ImageRenderer::drawGrey(const ToolkitDisplay& display, const quint8* lut, const RenderTarget& target, int bands,
+                             double zoom)
+{
+    const int width = target.width;
+    const int first = columns_.first();
+    const int last = columns_.last();
+    const EdgeEnhancer enhancer(display.edgeStrength, EdgeEnhancer::radiusFor(display.edgeLength, zoom));
+    const QRect area(first, rows_.first(), last - first, rows_.last() - rows_.first());
+    const bool enhance = enhancer.isActive() && !area.isEmpty();
+
+    // The window: one look-up per image pixel, into the target or, when the
+    // mask needs whole neighbourhoods, into a grey raster first.
+    RenderTarget windowed = target;
+    if (enhance) {
+        scratch_.resize(std::size_t(width) * target.height);
+        windowed.bits = scratch_.data();
+        windowed.bytesPerLine = width;
+        windowed.format = RenderTarget::Grey8;
+    }
+    const quint32* words = windowed.format == RenderTarget::Rgb32 ? wordTable(lut) : nullptr;
+    ParallelRows::run(bands, target.height, [&](int, int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            uchar* out = windowed.bits + y * windowed.bytesPerLine;
+            if (y < rows_.first() || y >= rows_.last() || area.isEmpty()) {
+                blackRow(out, 0, width, windowed.format);
+                continue;
+            }
+            blackRow(out, 0, first, windowed.format);
+            blackRow(out, last, width, windowed.format);
+            const quint16* indices = indices_.data() + std::size_t(y) * width;
+            if (words)
+                lookUp(indices, words, reinterpret_cast<quint32*>(out), first, last);
+            else
+                lookUp(indices, lut, out, first, last);
+        }
+    });
+    if (!enhance)
+        return;
+
+    ParallelRows::run(bands, target.height, [&](int, int begin, int end) {
+        enhancer.run(scratch_.data(), width, width, 1, area, begin, end, [&](int y, const quint8* row) {
+            packGrey(row, width, target.format, target.bits + y * target.bytesPerLine);
+        });
+    });
+}
+
+void ImageRenderer::drawColour(const ToolkitPixels& pixels, const ToolkitDisplay& display, const quint8* lut,
+                               const RenderTarget& target, int bands, double zoom)
+{
+    const int width = target.width;
+    const std::size_t line = std::size_t(width) * 3;
+    const RowSampler sampler(pixels, columns_, rows_);
+    std::vector<RowSampler::Scratch> scratch(static_cast<std::size_t>(bands), sampler.makeScratch());
+    const EdgeEnhancer enhancer(display.edgeStrength, EdgeEnhancer::radiusFor(display.edgeLength, zoom));
+    const QRect area(columns_.first(), rows_.first(), columns_.last() - columns_.first(),
+                     rows_.last() - rows_.first());
+    const bool enhance = enhancer.isActive() && !area.isEmpty();
+
+    auto sample = [&](int y, quint8* rgb, RowSampler::Scratch& work) {
+        std::memset(rgb, 0, line);
+        if (y >= rows_.first() && y < rows_.last() && !area.isEmpty())
+            sampler.colourRow(y, lut, rgb, work);
+    };
+    if (!enhance) {
+        std::vector<std::vector<quint8>> buffers(static_cast<std::size_t>(bands), std::vector<quint8>(line));
         ParallelRows::run(bands, target.height, [&](int band, int begin, int end) {
             for (int y = begin; y < end; ++y) {
-                uchar* out = target.bits + y * target.bytesPerLine;
-                quint8* row = direct ? out : buffers[band].data();
-                sampleRow(kernel, source, channels, y, row, scratch[band]);
-                if (!direct)
-                    packRow(row, channels, target.width, target.format, out);
+                sample(y, buffers[band].data(), scratch[band]);
+                packColour(buffers[band].data(), width, target.format, target.bits + y * target.bytesPerLine);
             }
         });
-        return geometry;
+        return;
     }
-
-    // The mask needs neighbouring rows, so the raster is sampled completely
-    // before the enhanced rows are packed into the target.
-    const qsizetype scratchLine = qsizetype(target.width) * channels;
-    scratch_.resize(std::size_t(scratchLine) * target.height);
+    scratch_.resize(line * target.height);
     ParallelRows::run(bands, target.height, [&](int band, int begin, int end) {
         for (int y = begin; y < end; ++y)
-            sampleRow(kernel, source, channels, y, scratch_.data() + y * scratchLine, scratch[band]);
+            sample(y, scratch_.data() + line * y, scratch[band]);
     });
     ParallelRows::run(bands, target.height, [&](int, int begin, int end) {
-        enhancer.run(scratch_.data(), scratchLine, target.width, channels, imageArea, begin, end,
-                     [&](int y, const quint8* row) {
-                         packRow(row, channels, target.width, target.format, target.bits + y * target.bytesPerLine);
-                     });
+        enhancer.run(scratch_.data(), qsizetype(line), width, 3, area, begin, end, [&](int y, const quint8* row) {
+            packColour(row, width, target.format, target.bits + y * target.bytesPerLine);
+        });
     });
-    return geometry;
 }
 
 }  // namespace station

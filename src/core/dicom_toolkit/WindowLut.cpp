@@ -80,6 +80,7 @@ const quint8* WindowLut::table(const ToolkitPixels& format, int width, int level
         table_[raw] = line(decode(raw, stored, format.isSigned));
 
     built_ = true;
+    ++version_;
     bitsAllocated_ = allocated;
     bitsStored_ = stored;
     signed_ = format.isSigned;

@@ -23,6 +23,8 @@ public:
     // when the format or the window differ from the previous call.
     const quint8* table(const ToolkitPixels& format, int width, int level);
     int size() const { return int(table_.size()); }
+    // Counts the rebuilds, so that tables derived from this one know when to follow.
+    quint64 version() const { return version_; }
 
     // One display value for a decoded sample (the formula behind the table).
     static quint8 displayValue(double sample, int width, int level);
@@ -34,6 +36,7 @@ public:
 private:
     std::vector<quint8> table_;
     bool built_ = false;
+    quint64 version_ = 0;
     int bitsAllocated_ = 0;
     int bitsStored_ = 0;
     bool signed_ = false;

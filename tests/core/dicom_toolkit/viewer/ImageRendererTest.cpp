@@ -185,3 +185,27 @@ TEST(ImageRenderer, WordTargetCarriesTheGreyOrColourValuesOpaque)
     EXPECT_EQ(words[0], 0xFF070707u);
     EXPECT_EQ(words[1], 0xFFC8C8C8u);
 }
+
+TEST(ImageRenderer, KeptSamplesFollowEveryChangeButTheWindow)
+{
+    SyntheticImage image = SyntheticImage::detector(300, 200, 14);
+    ToolkitDisplay display = zoomed(identityView(), 0.6, 10, -5, 3);
+    display.windowWidth = 4000;
+    display.windowLevel = 6000;
+    ImageRenderer kept;
+    kept.setThreadCount(2);
+    auto fresh = [&] { return ImageRenderer().renderGrey(image.pixels(), display, {200, 150}); };
+    kept.renderGrey(image.pixels(), display, {200, 150});
+
+    display.windowWidth = -2500;  // a window drag step
+    EXPECT_EQ(kept.renderGrey(image.pixels(), display, {200, 150}), fresh());
+    display.scrollX = 30;  // a pan step
+    EXPECT_EQ(kept.renderGrey(image.pixels(), display, {200, 150}), fresh());
+    display.renderQuality = 1;  // the drag ends in fast mode
+    EXPECT_EQ(kept.renderGrey(image.pixels(), display, {200, 150}), fresh());
+
+    // Pixels changed in place under the same address are seen after invalidate().
+    std::fill(image.words.begin(), image.words.end(), quint16(9000));
+    kept.invalidate();
+    EXPECT_EQ(kept.renderGrey(image.pixels(), display, {200, 150}), fresh());
+}

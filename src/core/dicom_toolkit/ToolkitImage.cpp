@@ -203,6 +203,43 @@ void ToolkitImage::copyAttributesFrom(const ToolkitImage& source)
     }
 }
 
+int ToolkitImage::itemCount(quint16 sequenceGroup, quint16 sequenceElement) const
+{
+    DcmSequenceOfItems* sequence = nullptr;
+    if (d_->dataset().findAndGetSequence(keyOf(sequenceGroup, sequenceElement), sequence).bad() || !sequence)
+        return 0;
+    return int(sequence->card());
+}
+
+QString ToolkitImage::itemAttribute(quint16 sequenceGroup, quint16 sequenceElement, int item, quint16 group,
+                                    quint16 element) const
+{
+    DcmItem* found = nullptr;
+    if (item < 1 || d_->dataset().findAndGetSequenceItem(keyOf(sequenceGroup, sequenceElement), found, item - 1).bad()
+        || !found)
+        return {};
+    // Text of an item is decoded by the image's character set.
+    return attributeText(*found, keyOf(group, element), &d_->dataset());
+}
+
+void ToolkitImage::setItemAttribute(quint16 sequenceGroup, quint16 sequenceElement, int item, quint16 group,
+                                    quint16 element, const QString& value)
+{
+    ensureDcmtkReady();
+    const int count = itemCount(sequenceGroup, sequenceElement);
+    if (item < 1 || item > count + 1)
+        throw StationError(StationError::SubscriptOutOfRange,
+                           QStringLiteral("Item %1 of %2 does not exist (it has %3)")
+                               .arg(item).arg(description(sequenceGroup, sequenceElement)).arg(count));
+    DcmItem* target = nullptr;
+    // findOrCreateSequenceItem appends with position -2 and creates the sequence.
+    if (d_->dataset().findOrCreateSequenceItem(keyOf(sequenceGroup, sequenceElement), target, item > count ? -2 : item - 1).bad()
+        || !target)
+        throw StationError(StationError::TypeMismatch,
+                           QStringLiteral("%1 is not a sequence").arg(description(sequenceGroup, sequenceElement)));
+    setItemText(d_->dataset(), *target, keyOf(group, element), value);
+}
+
 QString ToolkitImage::instanceUid() const { return attribute(0x0008, 0x0018); }
 void ToolkitImage::setInstanceUid(const QString& uid) { setAttribute(0x0008, 0x0018, uid); }
 QString ToolkitImage::studyUid() const { return attribute(0x0020, 0x000D); }

@@ -65,6 +65,14 @@ public:
     QList<ToolkitTag> attributeTags() const;
     // Every attribute of source (sequences included, pixel data not), replacing equal tags.
     void copyAttributesFrom(const ToolkitImage& source);
+    // Attributes inside the items of a top-level sequence (items from 1).
+    // Setting into item count + 1 appends an item, creating the sequence when
+    // needed; code sequences take (0008,0100), (0008,0102) and (0008,0104).
+    int itemCount(quint16 sequenceGroup, quint16 sequenceElement) const;
+    QString itemAttribute(quint16 sequenceGroup, quint16 sequenceElement, int item, quint16 group,
+                          quint16 element) const;
+    void setItemAttribute(quint16 sequenceGroup, quint16 sequenceElement, int item, quint16 group, quint16 element,
+                          const QString& value);
 
     // --- Identity -------------------------------------------------------------------------
     QString instanceUid() const;

@@ -78,7 +78,7 @@ bool isDirectCharacterSet(const OFString& set)
     return set.empty() || set == "ISO_IR 6" || set == "ISO_IR 100" || set == "ISO_IR 192";
 }
 
-QString attributeText(DcmItem& item, const DcmTagKey& key)
+QString attributeText(DcmItem& item, const DcmTagKey& key, DcmItem* characterSetHolder)
 {
     DcmElement* element = nullptr;
     if (item.findAndGetElement(key, element, OFFalse).bad() || element == nullptr || element->ident() == EVR_SQ)
@@ -88,12 +88,17 @@ QString attributeText(DcmItem& item, const DcmTagKey& key)
         return {};
     if (!affectedByCharacterSet(element->getVR()))
         return QString::fromLatin1(value.c_str(), qsizetype(value.length()));
-    if (characterSet(item) == "ISO_IR 192")
+    if (characterSet(characterSetHolder ? *characterSetHolder : item) == "ISO_IR 192")
         return QString::fromUtf8(value.c_str(), qsizetype(value.length()));
     return QString::fromLatin1(value.c_str(), qsizetype(value.length()));
 }
 
 void setAttributeText(DcmDataset& dataset, const DcmTagKey& key, const QString& value)
+{
+    setItemText(dataset, dataset, key, value);
+}
+
+void setItemText(DcmDataset& dataset, DcmItem& target, const DcmTagKey& key, const QString& value)
 {
     if (key == DCM_PixelData || key.getGroup() == 0x0002 || key.getGroup() == 0xFFFE)
         throw StationError(StationError::InvalidCall,
@@ -107,7 +112,7 @@ void setAttributeText(DcmDataset& dataset, const DcmTagKey& key, const QString& 
         if (!value.isEmpty())
             throw StationError(StationError::TypeMismatch,
                                QStringLiteral("A sequence (%1) cannot take a text value").arg(tagDescription(key)));
-        dataset.insert(new DcmSequenceOfItems(tag), OFTrue);
+        target.insert(new DcmSequenceOfItems(tag), OFTrue);
         return;
     }
 
@@ -139,7 +144,7 @@ void setAttributeText(DcmDataset& dataset, const DcmTagKey& key, const QString& 
         throw StationError(StationError::TypeMismatch, QStringLiteral("\"%1\" is not a valid value for %2 (%3)")
                                                            .arg(value, tagDescription(key), QString::fromLatin1(DcmVR(vr).getVRName())));
     }
-    if (dataset.insert(element, OFTrue).bad()) {
+    if (target.insert(element, OFTrue).bad()) {
         delete element;
         throw StationError(StationError::ToolkitError, QStringLiteral("Attribute %1 cannot be stored").arg(tagDescription(key)));
     }

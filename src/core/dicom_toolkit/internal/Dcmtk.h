@@ -44,13 +44,15 @@ namespace station::toolkit {
 // Attribute values as text: numbers and multiple values as DCMTK prints them
 // ("\" between values), strings without padding, decoded by the data set's
 // Specific Character Set. Absent attributes and sequences give "".
-QString attributeText(DcmItem& item, const DcmTagKey& key);
+QString attributeText(DcmItem& item, const DcmTagKey& key, DcmItem* characterSetHolder = nullptr);
 
 // Adds or replaces an attribute with the dictionary's VR (LO for private and
 // unknown ones). Text that the data set's character set cannot hold switches
 // it to ISO_IR 100 or ISO_IR 192 (converting the values already there).
 // Throws StationError (13) when the text does not fit the VR.
 void setAttributeText(DcmDataset& dataset, const DcmTagKey& key, const QString& value);
+// The same into an item of one of the data set's sequences.
+void setItemText(DcmDataset& dataset, DcmItem& item, const DcmTagKey& key, const QString& value);
 
 // The dictionary name in words ("Window Center", "Pixel Data").
 QString tagDescription(const DcmTagKey& key);

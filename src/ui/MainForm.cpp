@@ -5,6 +5,7 @@
 #include "core/ProcessUtils.h"
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
+#include "core/widgets/MessageBoxReporter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -29,6 +32,68 @@ MainForm::MainForm(StationContext& context, QWidget* parent) : QMainWindow(paren
     freeSpace = [this] { return QStorageInfo(ctx_.AppFolder).bytesAvailable(); };
     buildControls();
     Timer1.setInterval(1000);
+    session_ = std::make_unique<AcquisitionSession>(ctx_);
+    wireSession();
+}
+
+void MainForm::wireSession()
+{
+    ListView1->setModel(&session_->panel);
+    ListView1->horizontalHeader()->moveSection(PatientPanel::LabelColumn, 0);  // label first, then the value
+    ListView1->horizontalHeader()->setStretchLastSection(true);
+    ScanFolderWatcher& watcher = session_->watcher;
+    watcher.setStatusText = [this](const QString& text) {
+        statusPanels[0]->setText(text);
+        statusPanels[0]->repaint();
+    };
+    watcher.processEvents = [] { QCoreApplication::processEvents(); };
+    watcher.setTimerEnabled = [this](bool on) {
+        // The tick that the exit stopped must not start the timer again.
+        if (on && !exiting_)
+            Timer1.start();
+        else
+            Timer1.stop();
+    };
+    watcher.messageText = [this](int n) { return ctx_.messages.text(n); };
+    connect(&Timer1, &QTimer::timeout, this, [this] { session_->watcher.Timer1_Timer(); });
+
+    ImageCreation::Hooks& creation = session_->creation.hooks;
+    creation.selectedBodypart = [this] { return cmbBodypart->currentText(); };
+    creation.processEvents = [] { QCoreApplication::processEvents(); };
+    creation.setWaitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    session_->pipeline.checkFreeSpace = [this] { checkFreeSpace(); };
+
+    PatientWindowHooks& window = session_->window;
+    window.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    window.setStatusText = [this](int panel, const QString& text) {
+        if (panel >= 1 && panel <= 4)
+            statusPanels[panel - 1]->setText(text);
+    };
+}
+
+void MainForm::LoadTags()
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("LoadTags"));
+    MessageBoxReporter reporter(this, ctx_.identity.ApplicationTitle);
+    guard.report(reporter, [&] { tags_.load(ctx_.AppFolder); });
+}
+
+void MainForm::SaveTags()
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("SaveTags"));
+    MessageBoxReporter reporter(this, ctx_.identity.ApplicationTitle);
+    guard.report(reporter, [&] { tags_.save(ctx_.AppFolder); });
+}
+
+void MainForm::hookLowSpaceWarning(bool requestDialog)
+{
+    (void)requestDialog;  // the clean-up dialogs follow the warning once they exist
+    QMessageBox::warning(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(57));
 }
 
 MainForm::~MainForm() = default;
@@ -42,7 +107,16 @@ void MainForm::buildControls()
 
     tabMain = new QTabWidget(central);
     tabMain->setObjectName(QStringLiteral("tabMain"));
-    tabMain->addTab(new QWidget(tabMain), QStringLiteral("Patient"));
+    auto* patientTab = new QWidget(tabMain);
+    auto* patientLayout = new QVBoxLayout(patientTab);
+    ListView1 = new QTableView(patientTab);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->verticalHeader()->hide();
+    ListView1->horizontalHeader()->hide();
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    patientLayout->addWidget(ListView1);
+    tabMain->addTab(patientTab, QStringLiteral("Patient"));
     tabMain->addTab(new QWidget(tabMain), QStringLiteral("Image"));
     layout->addWidget(tabMain);
 
@@ -100,7 +174,7 @@ void MainForm::Form_Load()
     const QString& app = ctx_.AppFolder;
 
     guard.step([&] { ctx_.MammoViewSelection = -1; });
-    guard.step([&] { hookLoadTagConfiguration(); });
+    guard.step([&] { LoadTags(); });
     guard.step([&] {
         ctx_.FormLoading = true;
         tabMain->setFixedWidth(4000 / TwipsPerPixel);
@@ -183,6 +257,7 @@ void MainForm::hookBuildCaptionsAndLayout()
     };
     for (int i = 0; i < tabMain->count(); ++i)
         caption(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
+    session_->panel.loadLabels(texts, ctx_.settings.PatientCaptions);
     if (firstFailure)
         guard.step([&] { std::rethrow_exception(firstFailure); });
 }
@@ -323,7 +398,7 @@ void MainForm::closeEvent(QCloseEvent* event)
 {
     ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinLeft"), QString::number(x() * TwipsPerPixel));
     ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinTop"), QString::number(y() * TwipsPerPixel));
-    hookSaveTagConfiguration();
+    SaveTags();
     if (!exiting_) {
         // A close by the user goes through the orderly shutdown instead.
         event->ignore();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "acquisition/AcquisitionSession.h"
 #include "core/StationContext.h"
+#include "viewing/DicomTagList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -8,8 +10,10 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace station {
 
@@ -37,6 +41,9 @@ public:
     std::function<qint64()> freeSpace;
 
     StationContext& context() { return ctx_; }
+    // The current patient, study, database and inbox of this window.
+    AcquisitionSession& session() { return *session_; }
+    DicomTagList& tags() { return tags_; }
 
     // Regions and controls that the load sequence sets up.
     QTabWidget* tabMain = nullptr;
@@ -48,6 +55,7 @@ public:
     QComboBox* cmbBodypart = nullptr;
     QListWidget* lstBodypart = nullptr;
     QLabel* lblCurFilter = nullptr;
+    QTableView* ListView1 = nullptr;
     QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
     QTimer Timer1;  // the scan-folder watcher's tick
 
@@ -72,21 +80,24 @@ private:
 
     // Calls into subsystems that arrive with later work. Each is a named
     // place in the sequence so that the order of steps stays visible here.
-    void hookLoadTagConfiguration() {}
-    void hookSaveTagConfiguration() {}
+    void LoadTags();
+    void SaveTags();
+    void wireSession();
     void hookBuildCaptionsAndLayout();
     void hookStartStorageService() {}
     void hookStopStorageService() {}
     void hookShowSecondaryDisplay() {}
     void hookCloseSecondaryDisplay() {}
     void hookOfferTwainSourceSelection() {}
-    void hookLowSpaceWarning(bool requestDialog) { (void)requestDialog; }
+    void hookLowSpaceWarning(bool requestDialog);
     void hookSaveShownImage() {}
-    void hookClearStudy() {}
+    void hookClearStudy() { session_->patients.ClearStudy(); }
     void hookShowCleanupDialog(ExitCleanup) {}
     bool viewerHoldsImage() const { return false; }
 
     StationContext& ctx_;
+    std::unique_ptr<AcquisitionSession> session_;
+    DicomTagList tags_;
     bool exiting_ = false;
 };
 

@@ -1,0 +1,16 @@
+#include "acquisition/AcquisitionSession.h"
+
+namespace station {
+
+AcquisitionSession::AcquisitionSession(StationContext& ctx)
+    : context(ctx),
+      database(ctx.folders.patientDatabase()),
+      patients(ctx, database, panel, study, window),
+      images(ctx, database, patients, study, window),
+      creation(ctx, study, panel, images),
+      pipeline(ctx, creation),
+      watcher(ctx, pipeline)
+{
+}
+
+}  // namespace station

@@ -1,6 +1,7 @@
 #include "acquisition/ScanFolderWatcher.h"
 
 #include "core/ErrorGuard.h"
+#include "core/FileWriteProbe.h"
 #include "core/StationFolders.h"
 
 #include <QDir>
@@ -112,7 +113,10 @@ void ScanFolderWatcher::handleFile(const QString& name)
     if (!info.exists())
         return;  // taken away meanwhile (marker clean-up, another reader)
 
-    const bool stable = settled(name, info.size(), info.lastModified());
+    bool stable = settled(name, info.size(), info.lastModified());
+    // A writer that pauses longer than a tick still holds its file open.
+    if (stable && FileWriteProbe::check(path) == FileWriteProbe::State::OpenForWriting)
+        stable = false;
     if (info.size() == 0) {
         // An empty file may be one whose writer has not written yet: deleting
         // it at first sight would throw the writer's data away. It goes once

@@ -146,3 +146,20 @@ TEST(ScanFolderWatcher, MissingFoldersAreCreatedAndTheTimerAlwaysComesBack)
     EXPECT_TRUE(QDir(box.station.path("station/scans/debug")).exists());
     EXPECT_EQ(box.timerStates, (QStringList{"off", "on"}));
 }
+
+TEST(ScanFolderWatcher, AFileItsWriterStillHoldsOpenWaitsHoweverLongItPauses)
+{
+    Inbox box;
+    QFile writer(box.station.path("station/scans/slow.tif"));
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write("first half");
+    writer.flush();
+    for (int i = 0; i < 4; ++i)
+        box.watcher.Timer1_Timer();  // unchanged for several ticks, but still being written
+    EXPECT_TRUE(box.importer.images.isEmpty());
+    writer.write(" and the rest");
+    writer.close();
+    box.watcher.Timer1_Timer();
+    box.watcher.Timer1_Timer();
+    EXPECT_EQ(box.importer.images, QStringList{"slow.tif"});
+}

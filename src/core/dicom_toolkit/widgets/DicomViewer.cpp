@@ -343,10 +343,14 @@ void DicomViewer::paintEvent(QPaintEvent*)
 void DicomViewer::drawEntry(QPainter& painter, Entry& e, const QRect& rect)
 {
     ToolkitImage handle = e.image;
-    ToolkitDisplay& display = handle.display();
     const ToolkitPixels pixels = handle.pixels();
-    const ViewGeometry geometry(QSize(pixels.width, pixels.height), display, rect.size());
-    geometry.reportInEffect(display);
+    const ViewGeometry geometry(QSize(pixels.width, pixels.height), handle.display(), rect.size());
+    geometry.reportInEffect(handle.display());
+
+    // MONOCHROME1 stores the darkest grey as the highest value: shown through the inverted window.
+    ToolkitDisplay display = handle.display();
+    if (!handle.isColour() && handle.attribute(0x0028, 0x0004).trimmed() == QLatin1String("MONOCHROME1"))
+        display.windowWidth = -display.windowWidth;
 
     const RenderKey key(pixels, display, rect.size());
     if (!e.drawn || !(key == e.key) || e.picture.size() != rect.size()) {

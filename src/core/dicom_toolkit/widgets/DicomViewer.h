@@ -14,7 +14,8 @@ namespace station {
 // The viewer control: a list of images shown in rows x columns panels, from
 // the first shown image on, each drawn as its own display state says (window,
 // zoom or fit, scroll, rotation, flip, edge enhancement, quality) with its
-// overlay labels and an optional frame. An image given a display rectangle is
+// overlay labels and an optional frame (MONOCHROME1 images through their
+// window inverted, as that photometric asks). An image given a display rectangle is
 // drawn there instead, over the panels (the magnifier); such images take no
 // part in the hit test, so the point under the mouse is always a panel's.
 //

@@ -126,6 +126,12 @@ TEST(DicomViewer, PanelsShowEachImageWithItsOwnWindowAndTheSelectionFrame)
     EXPECT_EQ(at(shot, 3, 50), grey(100));
     EXPECT_EQ(at(shot, 101, 50), grey(155));  // no frame on the second image
 
+    // MONOCHROME1: the highest value is the darkest.
+    viewer.image(1).setAttribute(0x0028, 0x0004, QStringLiteral("MONOCHROME1"));
+    viewer.redisplay();
+    EXPECT_EQ(at(viewer.grab().toImage(), 50, 50), grey(155));
+    viewer.image(1).setAttribute(0x0028, 0x0004, QStringLiteral("MONOCHROME2"));
+
     // Redraw off keeps the picture until it is switched on again.
     viewer.setRedraw(false);
     viewer.image(2).display().windowWidth = 256;

@@ -24,7 +24,7 @@ namespace {
 bool windowed(DicomImage& image, int windowWidth, int windowLevel, std::vector<quint8>& out)
 {
     // The library takes no negative width; inversion is its output polarity.
-    if (!image.setWindow(windowLevel, std::max(1, std::abs(windowWidth))))
+    if (!image.setWindow(windowLevel, std::max(1.0, std::abs(double(windowWidth)))))
         return false;
     image.setPolarity(windowWidth < 0 ? EPP_Reverse : EPP_Normal);
     out.resize(std::size_t(image.getWidth()) * image.getHeight());

@@ -112,3 +112,16 @@ TEST(WindowLut, RendererMatchesTheLibraryRendererGreyForGrey)
             ASSERT_EQ(ours[i], expected[i]) << "pixel " << i;
     }
 }
+
+TEST(WindowLut, WindowsFarOutsideTheValueRangeGiveAllBlackOrAllWhite)
+{
+    WindowLut lut;
+    const ToolkitPixels format = wordFormat(16, true);
+    const quint8* high = lut.table(format, 10, 2000000000);
+    EXPECT_EQ(high[0], 0);
+    EXPECT_EQ(high[0x7FFF], 0);
+    EXPECT_EQ(high[0x8000], 0);
+    const quint8* low = lut.table(format, -2000000000, -2000000000);
+    EXPECT_EQ(low[0x8000], 0);  // inverted, everything above the window: black
+    EXPECT_EQ(low[0x7FFF], 0);
+}

@@ -110,10 +110,22 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
     const SamplingAxis::Mode mode = samplingFor(display, geometry.zoom());
     const double zoom = geometry.zoom();
     const QPointF scroll = geometry.scroll();
-    SampleKey key{pixels.data,  pixels.width,     pixels.height,   pixels.bitsAllocated, pixels.bitsStored,
-                  pixels.isSigned, pixels.samplesPerPixel, target.width, target.height, zoom,
-                  scroll.x(),   scroll.y(),       geometry.rotation(), geometry.flip(), int(mode),
-                  generation_};
+    const SampleKey key{.data = pixels.data,
+                        .width = pixels.width,
+                        .height = pixels.height,
+                        .bitsAllocated = pixels.bitsAllocated,
+                        .bitsStored = pixels.bitsStored,
+                        .isSigned = pixels.isSigned,
+                        .samples = pixels.samplesPerPixel,
+                        .panelWidth = target.width,
+                        .panelHeight = target.height,
+                        .zoom = zoom,
+                        .scrollX = scroll.x(),
+                        .scrollY = scroll.y(),
+                        .rotation = geometry.rotation(),
+                        .flip = geometry.flip(),
+                        .mode = int(mode),
+                        .generation = generation_};
     const bool grey = pixels.samplesPerPixel == 1;
     const bool keep = grey && haveSamples_ && key == sampled_;
 

@@ -276,6 +276,7 @@ void ToolkitImage::importPictureData(const QByteArray& bytes, const QString& for
     else
         dataset.findAndDeleteElement(DCM_PixelSpacing);
     d_->pixelsChanged();
+    d_->range = picture.range;
     d_->display = ToolkitDisplay();
     d_->windowPending = true;
 }

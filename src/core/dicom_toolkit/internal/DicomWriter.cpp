@@ -6,6 +6,7 @@
 #include <dcmtk/dcmdata/dcostrma.h>
 #include <dcmtk/dcmdata/dcwcache.h>
 
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -91,17 +92,57 @@ E_TransferSyntax syntaxFrom(const QString& uid)
 
 }  // namespace
 
+namespace {
+
+// Anything the data set holds after the pixel data (or a group length of
+// group 7FE0) has to be written in tag order by DCMTK itself.
+bool pixelDataComesLast(DcmDataset& dataset)
+{
+    if (dataset.tagExists(DcmTagKey(0x7FE0, 0x0000)))
+        return false;
+    const unsigned long count = dataset.card();
+    return count == 0 || dataset.getElement(count - 1)->getTag() < DCM_PixelData;
+}
+
+// The pixel data element of a native little-endian file, straight from the store.
+void appendPixelData(AtomicConsumer& consumer, const PixelStore& pixels, E_TransferSyntax syntax)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "pixel data is written in host byte order");
+    const std::size_t bytes = pixels.bytes();
+    const bool pad = bytes % 2 != 0;
+    const quint32 length = quint32(bytes + (pad ? 1 : 0));
+    unsigned char header[12] = {0xE0, 0x7F, 0x10, 0x00};
+    std::size_t headerSize = 8;
+    if (syntax == EXS_LittleEndianExplicit) {
+        header[4] = 'O';
+        header[5] = pixels.isWide() ? 'W' : 'B';
+        header[6] = header[7] = 0;
+        headerSize = 12;
+    }
+    std::memcpy(header + headerSize - 4, &length, 4);
+    consumer.write(header, offile_off_t(headerSize));
+    consumer.flush();
+    consumer.write(pixels.data(), offile_off_t(bytes));
+    if (pad)
+        consumer.write("", 1);
+}
+
+}  // namespace
+
 void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString& path, const QString& transferSyntax)
 {
     ensureDcmtkReady();
     const E_TransferSyntax syntax = syntaxFrom(transferSyntax);
     DcmDataset& dataset = *file.getDataset();
-    // The pixel data lives in the store; the element exists only while writing.
+    // The pixel data lives in the store. Usually it is the last element and is
+    // appended to what DCMTK writes without a copy; otherwise an element is
+    // made for the duration of the write.
+    const bool append = !pixels.isEmpty() && pixelDataComesLast(dataset);
     struct PixelElement {
         DcmDataset& dataset;
         ~PixelElement() { dataset.findAndDeleteElement(DCM_PixelData); }
     } pixelElement{dataset};
-    if (!pixels.isEmpty()) {
+    if (!pixels.isEmpty() && !append) {
         auto* element = new DcmPixelData(DCM_PixelData);
         const OFCondition put =
             pixels.isWide()
@@ -127,6 +168,8 @@ void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString
         file.transferEnd();
         stream.flush();
     }
+    if (result.good() && append)
+        appendPixelData(consumer, pixels, syntax);
     consumer.flush();
     consumer.rethrowFailure();
     if (result.bad() || result == EC_StreamNotifyClient)

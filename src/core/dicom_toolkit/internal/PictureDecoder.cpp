@@ -80,10 +80,11 @@ void finish(Picture& picture)
         }
     }
     picture.colour = p.samples() == 3;
+    picture.range = pixelRange(p);
     if (p.isWide()) {
         // All bits the detector delivered are kept; a 16-bit container never
         // claims fewer than 9 bits (8 would belong in an 8-bit container).
-        p.setBitsStored(std::max(9, bitLength(unsigned(pixelRange(p).largest))));
+        p.setBitsStored(std::max(9, bitLength(unsigned(picture.range.largest))));
     } else {
         p.setBitsStored(8);
     }

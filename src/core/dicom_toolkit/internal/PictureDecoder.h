@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/internal/PixelStore.h"
+#include "core/dicom_toolkit/internal/PixelTransform.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +15,8 @@ struct Picture {
     // does not state a physical resolution.
     double rowSpacing = 0;
     double columnSpacing = 0;
+    // Smallest and largest sample, found while finishing the picture.
+    PixelRange range;
 };
 
 enum class PictureFormat { Tiff, Bmp, Jpeg };

@@ -21,8 +21,8 @@
 --     any SQLite tool can still read and write this file; a row written
 --     without them (NULL) is folded by the station when it next opens the file.
 --
--- Statements commit one by one; write-ahead logging keeps every committed
--- statement on disk without blocking readers.
+-- Statements commit one by one into a write-ahead log: a crash of the station
+-- never loses a committed statement, and readers never wait for a writer.
 PRAGMA journal_mode = WAL;
 
 CREATE TABLE Patient (
@@ -56,10 +56,11 @@ CREATE TABLE Images (
 
 -- One row per image file: the UID is also the file name.
 CREATE UNIQUE INDEX ImageUID ON Images (InstanceUID);
--- The join to the patient, a patient's image list (newest first) and the
--- search for patients without images.
-CREATE INDEX ImagePatient ON Images (FKeyPatID1, StudyDate, ImageTime);
--- A study's image list and the study search of the browser.
+-- The join to the patient, a patient's image list and the search for
+-- patients without images; it also holds every column the study search of
+-- the browser reads from Images, so that search never visits the rows.
+CREATE INDEX ImagePatient ON Images (FKeyPatID1, StudyUID, StudyDate);
+-- A study's image list.
 CREATE INDEX ImageStudy ON Images (StudyUID, ImageTime);
 -- Clean-up by age and by archive state (the counts read these indexes only).
 CREATE INDEX ImageStudyDate ON Images (StudyDate);

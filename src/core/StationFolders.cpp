@@ -73,6 +73,10 @@ bool StationFolders::ensurePatientDatabase() const
         return true;
     if (!QFile::exists(patientDatabaseTemplate()))
         throw StationError(StationError::FileNotFound, QStringLiteral("File not found: defaultlocal.mdb"));
+    // The write-ahead log of a database that is gone would be replayed into
+    // the fresh copy.
+    QFile::remove(patientDatabase() + QStringLiteral("-wal"));
+    QFile::remove(patientDatabase() + QStringLiteral("-shm"));
     // Copy under a temporary name first so a crash never leaves half a database.
     const QString partial = patientDatabase() + QStringLiteral(".part");
     QFile::remove(partial);

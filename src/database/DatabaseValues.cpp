@@ -42,19 +42,61 @@ QVariant DatabaseValues::midnight(const QDate& value)
     return dateTime(QDateTime(value, QTime(0, 0)));
 }
 
+// The stored forms are read by position: lists of thousands of rows would
+// otherwise spend most of their time in format parsing.
+namespace {
+int digits(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+QDate isoDate(const QString& t)
+{
+    if (t.size() < 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-'))
+        return {};
+    const int y = digits(t, 0, 4), m = digits(t, 5, 2), d = digits(t, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+QTime isoTime(const QString& t, qsizetype from)
+{
+    if (t.size() != from + 8 || t[from + 2] != QLatin1Char(':') || t[from + 5] != QLatin1Char(':'))
+        return {};
+    const int h = digits(t, from, 2), m = digits(t, from + 3, 2), s = digits(t, from + 6, 2);
+    return h < 0 || m < 0 || s < 0 ? QTime() : QTime(h, m, s);
+}
+}  // namespace
+
 QDate DatabaseValues::toDate(const QVariant& value)
 {
-    return value.isNull() ? QDate() : QDate::fromString(value.toString(), DateForm);
+    if (value.isNull())
+        return {};
+    const QString t = value.toString();
+    return t.size() == 10 ? isoDate(t) : QDate();
 }
 
 QDateTime DatabaseValues::toDateTime(const QVariant& value)
 {
-    return value.isNull() ? QDateTime() : QDateTime::fromString(value.toString(), DateTimeForm);
+    if (value.isNull())
+        return {};
+    const QString t = value.toString();
+    if (t.size() != 19 || t[10] != QLatin1Char(' '))
+        return {};
+    const QDate date = isoDate(t);
+    const QTime time = isoTime(t, 11);
+    return date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
 }
 
 QTime DatabaseValues::toTime(const QVariant& value)
 {
-    return value.isNull() ? QTime() : QTime::fromString(value.toString(), TimeForm);
+    return value.isNull() ? QTime() : isoTime(value.toString(), 0);
 }
 
 QDate DatabaseValues::parseDate(const QString& text)

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace station {
 
@@ -56,8 +57,8 @@ const QString DeleteImage = QStringLiteral("DELETE FROM Images WHERE InstanceUID
 const QString SearchPatients = QStringLiteral(
     "SELECT PATID, LastName, FirstName, Birthdate, Sex FROM Patient WHERE LastNameFold LIKE ?");
 const QString SearchStudies = QStringLiteral(
-    "SELECT DISTINCT StudyUID, FKeyPatID1, LastName, FirstName, StudyDate, Birthdate, Sex, LastNameFold, "
-    "FirstNameFold FROM view_images WHERE LastNameFold LIKE ?");
+    "SELECT DISTINCT StudyUID, FKeyPatID1, LastName, FirstName, StudyDate, Birthdate, Sex FROM view_images "
+    "WHERE LastNameFold LIKE ?");
 const QString NameFrom = QStringLiteral(" AND LastNameFold >= ? AND LastNameFold < ?");
 const QString PatientIdLike = QStringLiteral(" AND PATID LIKE ?");
 const QString ImagePatientIdLike = QStringLiteral(" AND FKeyPatID1 LIKE ?");
@@ -121,48 +122,61 @@ PatientDatabase::PatientDatabase(QString databasePath)
 
 PatientDatabase::~PatientDatabase()
 {
-    ClosePatientDatabase();
+    QSqlDatabase::database(connectionName_, false).close();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
 bool PatientDatabase::isOpen() const
 {
-    return QSqlDatabase::database(connectionName_, false).isOpen();
+    return open_;
 }
 
 void PatientDatabase::OpenPatientDatabase() noexcept
 {
     try {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (db.isOpen() || !QFile::exists(path_) || !db.open())
+        if (open_)
             return;
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-        if (!namesChecked_) {
-            namesChecked_ = true;
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        struct stat file {};
+        const bool exists = ::stat(QFile::encodeName(path_).constData(), &file) == 0;
+        // A handle on a file that was deleted or replaced meanwhile would write
+        // where nobody reads.
+        if (db.isOpen() && (!exists || file.st_dev != fileDevice_ || file.st_ino != fileInode_))
+            db.close();
+        if (!exists)
+            return;
+        if (!db.isOpen()) {
+            if (!db.open())
+                return;
+            fileDevice_ = file.st_dev;
+            fileInode_ = file.st_ino;
+            // Each commit reaches the operating system before the statement
+            // returns, so a crash of the station loses nothing; after a power
+            // loss the file is intact but may lack the last rows, as the image
+            // files written just before them may. A larger page cache keeps the
+            // browser's searches on a big database in memory.
+            QSqlQuery pragma(db);
+            pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            pragma.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+            open_ = true;
             foldUnfoldedNames();
         }
+        open_ = true;
     } catch (...) {
     }
 }
 
 void PatientDatabase::ClosePatientDatabase() noexcept
 {
-    try {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (db.isOpen())
-            db.close();
-    } catch (...) {
-    }
+    open_ = false;
 }
 
 QSqlQuery PatientDatabase::run(const QString& statement, const QVariantList& values)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen())
+    if (!open_)
         throw StationError(StationError::DatabaseError, QStringLiteral("The patient database is not open"));
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(connectionName_, false));
     q.setForwardOnly(true);
     if (!q.prepare(statement))
         fail(q.lastError());

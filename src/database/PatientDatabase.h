@@ -16,10 +16,15 @@ namespace station {
 // The shared connection to the patient and image database (AppFolder +
 // "/local.mdb") and every statement the station runs on it, each with bound
 // values. The connection opens lazily and is closed by the operations that
-// say so; every statement commits on its own, so a written row survives a
-// crash of the station right after it. A statement failure throws a
-// StationError for the caller's guard; OpenPatientDatabase and
-// ClosePatientDatabase never report, QueryPatientDatabase yields nothing.
+// say so; no statement runs while it is closed. Every statement commits on
+// its own, so a written row survives a crash of the station right after it.
+// A statement failure throws a StationError for the caller's guard;
+// OpenPatientDatabase and ClosePatientDatabase never report,
+// QueryPatientDatabase yields nothing.
+//
+// Like a pooled ODBC connection, the SQLite handle stays open between uses
+// (reopening costs a write of the whole log into the file each time) unless
+// the file was deleted or replaced meanwhile.
 //
 // Names match without regard to case, also beyond ASCII; LIKE patterns use
 // "%" (any characters) and "_" (one character); a date compared with a point
@@ -102,7 +107,9 @@ private:
 
     QString path_;
     QString connectionName_;
-    bool namesChecked_ = false;
+    bool open_ = false;
+    quint64 fileDevice_ = 0;
+    quint64 fileInode_ = 0;
 };
 
 }  // namespace station

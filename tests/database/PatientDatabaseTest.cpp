@@ -66,6 +66,16 @@ TEST(PatientDatabaseFile, MissingDatabaseIsCopiedFromTheTemplateAndNeverCreatedE
     db.ClosePatientDatabase();
     db.ClosePatientDatabase();
     EXPECT_FALSE(db.isOpen());
+    EXPECT_THROW(db.countPatients(QStringLiteral("1")), StationError);
+
+    // A database removed while the station runs is not written to unseen.
+    QFile::remove(station.context().folders.patientDatabase());
+    db.OpenPatientDatabase();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QFile::exists(station.context().folders.patientDatabase()));
+    station.context().folders.ensurePatientDatabase();
+    db.OpenPatientDatabase();
+    EXPECT_EQ(db.countPatients(QStringLiteral("1")), 0);
 }
 
 TEST(PatientNames, WithApostrophesUmlautsAndStatementTextAreStoredFoundSearchedAndDeleted)

@@ -4,6 +4,7 @@
 #include "core/StationError.h"
 #include "core/StationFolders.h"
 #include "database/DatabaseValues.h"
+#include "database/ImagePatientFields.h"
 
 namespace station {
 
@@ -118,6 +119,15 @@ void PatientRecords::LoadPatientData(const ImageHeader& image)
             call(window_.setStatusText, 3, QStringLiteral("EXI: ") + image.RelativeXRayExposure);
     });
     AddPatient2Database();
+}
+
+void PatientRecords::LoadPatientData(const ToolkitImage& image)
+{
+    ImageHeader header;
+    ErrorGuard(ctx_.logger, QStringLiteral("Mainform LoadPatientData")).step([&] {
+        header = ImagePatientFields::header(image);
+    });
+    LoadPatientData(header);
 }
 
 void PatientRecords::AddPatient2Database()

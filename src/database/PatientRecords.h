@@ -15,6 +15,8 @@
 
 namespace station {
 
+class ToolkitImage;
+
 // The current patient: the patient panel, its copy in CurrentStudy, storing
 // patients in the database, patient IDs, and ending a study in the window.
 class PatientRecords {
@@ -36,6 +38,7 @@ public:
     // Fills the empty panel rows from the stored patient of a loaded image
     // and the image; nothing changes when the patient is not stored.
     void LoadPatientData(const ImageHeader& image);
+    void LoadPatientData(const ToolkitImage& image);
 
     // Stores the current patient unless its ID is stored already. Leaves the
     // database connection open.

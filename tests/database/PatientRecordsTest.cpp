@@ -2,6 +2,8 @@
 
 #include "core/DateTexts.h"
 #include "core/LanguageTexts.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "database/ImagePatientFields.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -209,4 +211,43 @@ TEST(PatientPanelModel, ShowsValuesAndTheLabelsOfTheChosenCaptions)
     panel.setValue(PatientPanel::PatientID, "42");
     EXPECT_EQ(panel.data(panel.index(1, PatientPanel::ValueColumn)).toString(), "42");
     EXPECT_EQ(panel.data(panel.index(1, PatientPanel::LabelColumn)).toString(), panel.label(2));
+}
+
+TEST(ImagePatient, IsReadFromTheImagesAttributesAndLoadsThePanel)
+{
+    ToolkitImage image;
+    image.setPatientName(QStringLiteral("Öberg"), QStringLiteral("Nils"));
+    image.setAttribute(0x0010, 0x0020, QStringLiteral("P-9"));
+    image.setAttribute(0x0010, 0x0030, QStringLiteral("19440131"));
+    image.setAttribute(0x0010, 0x0040, QStringLiteral("M"));
+    image.setAttribute(0x0008, 0x0050, QStringLiteral("ACC"));
+    image.setAttribute(0x0018, 0x0015, QStringLiteral("HAND"));
+    image.setAttribute(0x0008, 0x1030, QStringLiteral("Check"));
+    image.setStudyUid(QStringLiteral("1.2"));
+    image.setSeriesUid(QStringLiteral("1.2.3"));
+    image.setAttribute(0x0008, 0x0020, QStringLiteral("20240301"));
+    image.setAttribute(0x0008, 0x0030, QStringLiteral("101500"));
+    image.setAttribute(0x0019, 0x0025, QStringLiteral("4095"));
+    image.setAttribute(0x0018, 0x1405, 250);
+
+    PatientRecord expected = test::importedPatient("P-9", "Öberg", "Nils", "19440131", "M", "HAND", "ACC");
+    EXPECT_EQ(ImagePatientFields::patientRecord(image), expected);
+
+    PatientStation s;
+    s.db->insertPatient({"P-9", "Öberg", "Nils", {1944, 1, 31}, "M"});
+    s.records.LoadPatientData(image);
+    EXPECT_EQ(s.panelValues(),
+              (QStringList{"Öberg", "P-9", "Nils", DateTexts::shortDate({1944, 1, 31}), "M", "ACC", "HAND", "Check"}));
+    EXPECT_EQ(s.study.SeriesInstanceUID, "1.2.3");
+    EXPECT_EQ(s.study.StudyTime, "101500");
+    EXPECT_TRUE(s.calls.contains("status3=EXI: 250"));
+
+    image.setPatientName(QStringLiteral("Solo"), QString());
+    image.setAttribute(0x0010, 0x0040, QString());
+    image.removeAttribute(0x0018, 0x0015);
+    const PatientRecord bare = ImagePatientFields::patientRecord(image);
+    EXPECT_EQ(bare.LastName, "Solo");
+    EXPECT_EQ(bare.FirstName, "");
+    EXPECT_EQ(bare.Sex, " ");
+    EXPECT_EQ(bare.BodyPart, "");
 }

@@ -42,7 +42,7 @@ QStringList IniFile::readLines() const
     return text.split(QLatin1Char('\n'));
 }
 
-bool IniFile::find(const QString& section, const QString& key, QString* value) const
+void IniFile::forEachKey(const QString& section, const std::function<bool(const QString&, const QString&)>& visit) const
 {
     bool inSection = false;
     for (const QString& raw : readLines()) {
@@ -52,15 +52,23 @@ bool IniFile::find(const QString& section, const QString& key, QString* value) c
             inSection = name.compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
-        if (!inSection || line.startsWith(QLatin1Char(';')))
-            continue;
         QString k, v;
-        if (splitKey(line, &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0) {
-            *value = v;
-            return true;
-        }
+        if (inSection && !line.startsWith(QLatin1Char(';')) && splitKey(line, &k, &v) && !visit(k, v))
+            return;
     }
-    return false;
+}
+
+bool IniFile::find(const QString& section, const QString& key, QString* value) const
+{
+    bool found = false;
+    forEachKey(section, [&](const QString& k, const QString& v) {
+        if (k.compare(key, Qt::CaseInsensitive) != 0)
+            return true;
+        *value = v;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue,
@@ -83,18 +91,10 @@ bool IniFile::contains(const QString& section, const QString& key) const
 QStringList IniFile::keys(const QString& section) const
 {
     QStringList result;
-    bool inSection = false;
-    for (const QString& raw : readLines()) {
-        const QString line = raw.trimmed();
-        QString name;
-        if (isSectionLine(line, &name)) {
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        QString k, v;
-        if (inSection && !line.startsWith(QLatin1Char(';')) && splitKey(line, &k, &v))
-            result << k;
-    }
+    forEachKey(section, [&](const QString& k, const QString&) {
+        result << k;
+        return true;
+    });
     return result;
 }
 

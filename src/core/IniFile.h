@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace station {
 
@@ -38,6 +39,8 @@ public:
 private:
     QStringList readLines() const;
     bool find(const QString& section, const QString& key, QString* value) const;
+    // Calls visit(key, value) for each key of the section until it returns false.
+    void forEachKey(const QString& section, const std::function<bool(const QString&, const QString&)>& visit) const;
 
     QString path_;
 };

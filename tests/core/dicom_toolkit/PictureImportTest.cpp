@@ -205,6 +205,8 @@ TEST(PictureImport, DamagedTruncatedOrEmptyPicturesFailWithToolkitError)
         {"bmp with zero width", "BMP", withBytes(bmp, 18, QByteArray(4, '\0'))},
         {"bmp claiming 60000 x 60000", "BMP", withBytes(bmp, 18, QByteArray::fromHex("60ea000060ea0000"))},
         {"bmp run-length compressed", "BMP", withBytes(bmp, 30, QByteArray::fromHex("01000000"))},
+        {"bmp with colour masks beyond a short header", "BMP",
+         withBytes(withBytes(bmp, 14, QByteArray::fromHex("2c000000")), 30, QByteArray::fromHex("03000000")).left(60)},
         {"jpeg cut in its scan", "JPG", jpeg.left(jpeg.size() / 2)},
         {"jpeg with garbage scan", "JPG", withBytes(jpeg, jpeg.size() / 2, QByteArray(200, '\x55'))},
         {"jpeg with zero height", "JPG", jpegZeroHeight},

@@ -46,7 +46,9 @@ Picture decodeBmp(const QByteArray& data)
         picture::fail(What, QStringLiteral("not a BMP file"));
     const quint32 pixelOffset = u32(data, 10);
     const quint32 headerSize = u32(data, 14);
-    if (headerSize != 12 && (headerSize < 40 || headerSize > 124))
+    // The header sizes Windows and OS/2 define; masks sit inside those from 52 bytes on.
+    if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64
+        && headerSize != 108 && headerSize != 124)
         picture::fail(What, QStringLiteral("unknown header size %1").arg(headerSize));
     if (qsizetype(14 + headerSize) > size)
         picture::fail(What, QStringLiteral("the header is truncated"));
@@ -79,14 +81,16 @@ Picture decodeBmp(const QByteArray& data)
     qsizetype paletteAt = 14 + headerSize;
     if (compression == 3 || compression == 6) {
         if (headerSize == 40) {
-            if (paletteAt + 12 > size)
+            if (paletteAt + (compression == 6 ? 16 : 12) > size)
                 picture::fail(What, QStringLiteral("the colour masks are truncated"));
             for (int i = 0; i < 3; ++i)
                 masks[i] = u32(data, paletteAt + 4 * i);
             paletteAt += compression == 6 ? 16 : 12;
-        } else {
+        } else if (headerSize >= 52) {
             for (int i = 0; i < 3; ++i)
                 masks[i] = u32(data, 54 + 4 * i);
+        } else {
+            picture::fail(What, QStringLiteral("colour masks without room for them"));
         }
     } else if (compression != 0) {
         picture::fail(What, QStringLiteral("compressed bitmaps (method %1) are not supported").arg(compression));

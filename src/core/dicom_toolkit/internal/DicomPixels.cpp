@@ -2,6 +2,7 @@
 
 #include "core/StationError.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace station::toolkit {
@@ -70,11 +71,13 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
     if (!grey && !rgb)
         unsupported(name, QStringLiteral("%1 samples with photometric interpretation \"%2\"").arg(samples).arg(pi));
 
-    PixelStore store(columns, rows, frames, samples, allocated, representation == 1);
+    // The element must hold the image before memory is spent on it.
     const Uint32 length = element->getLength();
-    if (std::size_t(length) < store.bytes())
+    const std::uint64_t needed = std::uint64_t(columns) * rows * std::uint64_t(frames) * samples * (allocated / 8);
+    if (length < needed)
         unsupported(name, QStringLiteral("the pixel data holds %1 bytes, %2 x %3 x %4 frames need %5")
-                              .arg(length).arg(columns).arg(rows).arg(frames).arg(store.bytes()));
+                              .arg(length).arg(columns).arg(rows).arg(frames).arg(needed));
+    PixelStore store(columns, rows, frames, samples, allocated, representation == 1);
     if (allocated == 16) {
         Uint16* words = nullptr;
         if (element->getUint16Array(words).bad() || words == nullptr)

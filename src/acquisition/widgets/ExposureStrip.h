@@ -1,0 +1,137 @@
+#pragma once
+
+#include "acquisition/StripLayout.h"
+#include "core/StationContext.h"
+#include "database/CurrentStudy.h"
+#include "database/PatientRecords.h"
+#include "database/PatientWindowHooks.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QList>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWidget>
+#include <functional>
+
+namespace station {
+
+class DicomViewer;
+
+// The exposure strip at the left of the main window: one thumbnail per image
+// of the current study, newest at the bottom, each with its send box and
+// information line, in a scrolled panel with a scroll bar and the two touch
+// buttons under it. The numbers live in StripLayout; this widget reads the
+// images, renders their thumbnails and shows the layout.
+//
+// Controls keep their window-design names: PicturePreview is the visible
+// frame, PicturePreview1 the scrolled inner panel, ImgPrev(i), chkSend(i)
+// and lblImgInfo(i) the entries (index 0 the template, never shown), Shape1
+// the frame around the image on screen.
+class ExposureStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int FrameWidth = 133;  // pixels: a 125-pixel thumbnail and a margin each side
+
+    // The parts of the window around the strip. An empty hook is skipped.
+    struct Hooks {
+        // An error box titled with the application title.
+        std::function<void(const QString&)> showError;
+        // Show the strip's newest image in the viewer (the last-image display).
+        std::function<void(const QString& path)> showNewestImage;
+        // A left press on a thumbnail: the viewer tools show that entry's image.
+        std::function<void(int index, Qt::MouseButton button)> showStripImage;
+        // Before an entry leaves the strip: save the image on screen.
+        std::function<PendingMove()> saveShownImage;
+        // The entry on screen left the strip: empty the viewer.
+        std::function<void()> clearViewer;
+        // Status bar panels 1 to 4.
+        std::function<void(int panel, const QString& text)> setStatusText;
+    };
+
+    ExposureStrip(StationContext& context, PatientRecords& patients, CurrentStudy& study, QWidget* parent = nullptr);
+    ~ExposureStrip() override;
+
+    Hooks hooks;
+    // The main viewer, for the study check and the removal of the image on screen.
+    DicomViewer* viewer = nullptr;
+    // Set by the image list while it opens several images: new entries are
+    // then not shown in the viewer one by one.
+    bool batchOpen = false;
+    // The localised word for images in the status bar count.
+    QString imagesWord = QStringLiteral("image(s)");
+
+    QFrame* PicturePreview = nullptr;
+    QWidget* PicturePreview1 = nullptr;
+    QScrollBar* Scrollbar1 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QPushButton* cmdTouchPreviewUp = nullptr;
+    QPushButton* cmdTouchPreviewDown = nullptr;
+    QMenu* PreviewPopup = nullptr;
+    QLabel* ImgPrev(int index) const { return entryWidget(imgPrev_, index); }
+    QCheckBox* chkSend(int index) const { return entryWidget(chkSend_, index); }
+    QLabel* lblImgInfo(int index) const { return entryWidget(lblImgInfo_, index); }
+
+    StripLayout& layout() { return layout_; }
+    const StripLayout& layout() const { return layout_; }
+    int SelectedThumbnail() const { return layout_.selected(); }
+    int PopupThumbnail() const { return layout_.popup; }
+    void setPopupThumbnail(int index) { layout_.popup = index; }
+    void setSelectedThumbnail(int index);
+
+    // Adds the entry of a DICOM file (image creation, import, image list).
+    void CreateThumbnailImage(const QString& path);
+    void UpdateStripScrollbar();
+    void ScrollStripIntoView(int top, int height);
+    void PreviewPopupCheck();
+    void PreviewPopupCheckOriginals();
+    void PreviewPopupUncheck();
+    // "Remove Selected" for PopupThumbnail and "Remove Checked".
+    void PreviewPopupDelete();
+    void PreviewPopupDeleteChecked();
+    // Removes the first entry showing the image with this UID. Always false.
+    bool RemoveThumbnail(const QString& instanceUid);
+    // As if the user pressed the button on entry index.
+    void PerformMouseDownOnThumbnail(int index, Qt::MouseButton button);
+
+    // Shape1 exactly over entry index, in the given colour.
+    void placeSelectionFrame(int index, const QColor& colour);
+    void hideSelectionFrame();
+    // Ending a study, in the order the study end calls them.
+    void removeThumbnails();
+    void resetStrip();
+    void resetScroll();
+    QStringList imagePaths() const { return layout_.paths(); }
+    // Status bar panel 2: the visible entries and the word for images.
+    void showCount();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    template <class W>
+    static W* entryWidget(const QList<W*>& list, int index)
+    {
+        return index >= 0 && index < list.size() ? list[index] : nullptr;
+    }
+    void buildControls();
+    void ensureWidgets(int index);
+    void ImgPrev_MouseDown(int index, Qt::MouseButton button);
+    // Puts every control where the layout says.
+    void sync();
+    void syncPanel();
+
+    StationContext& ctx_;
+    PatientRecords& patients_;
+    CurrentStudy& study_;
+    StripLayout layout_;
+    QList<QLabel*> imgPrev_;
+    QList<QCheckBox*> chkSend_;
+    QList<QLabel*> lblImgInfo_;
+    int shapeIndex_ = -1;
+};
+
+}  // namespace station

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/dicom_toolkit/ToolkitImage.h"
+
+#include <QtGlobal>
+#include <functional>
+#include <vector>
+
+namespace station::test {
+
+// A 16-bit grey image whose pixel (x, y) holds value(x, y), shown at zoom 1
+// without scroll (the values in effect set as a viewer would report them).
+inline ToolkitImage toolImage(int width, int height, const std::function<int(int, int)>& value, int bitsStored = 14)
+{
+    std::vector<quint16> words(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            words[std::size_t(y) * width + x] = quint16(value(x, y));
+    ToolkitPixels p;
+    p.data = words.data();
+    p.width = width;
+    p.height = height;
+    p.frames = 1;
+    p.samplesPerPixel = 1;
+    p.bitsAllocated = 16;
+    p.bitsStored = bitsStored;
+    ToolkitImage image;
+    image.setPixels(p);
+    image.setAttribute(0x0008, 0x0018, QStringLiteral("1.2.826.0.1.3680043.9.7.%1").arg(width * 10000 + height));
+    ToolkitDisplay& d = image.display();
+    d.zoom = d.zoomInEffect = 1;
+    d.scrollX = d.scrollY = d.scrollXInEffect = d.scrollYInEffect = 0;
+    return image;
+}
+
+// Pixel (x, y) of an image's first frame.
+inline int pixelAt(const ToolkitImage& image, int x, int y)
+{
+    const ToolkitPixels p = image.pixels();
+    const std::size_t i = std::size_t(y) * p.width + x;
+    return p.bitsAllocated > 8 ? p.frame16()[i] : p.frame8()[i];
+}
+
+// n empty text labels, as a label set of that length.
+inline QList<ToolkitLabel> labelSet(int n)
+{
+    return QList<ToolkitLabel>(n);
+}
+
+}  // namespace station::test

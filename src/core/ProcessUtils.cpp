@@ -1,8 +1,11 @@
 #include "core/ProcessUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <csignal>
 #include <sys/types.h>
@@ -61,11 +64,30 @@ bool ProcessUtils::IsProcessRunning(qint64 pid)
     return state != 'Z' && state != 'X';
 }
 
-bool ProcessUtils::TerminateProcess(qint64 pid)
+bool ProcessUtils::TerminateProcess(qint64 pid, int graceMs)
 {
-    if (pid <= 0)
+    // 0 and negative ids would reach whole process groups.
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
         return false;
-    return ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+    const auto target = static_cast<pid_t>(pid);
+    if (::kill(target, SIGTERM) != 0)
+        return false;
+    auto endedWithin = [pid](int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (IsProcessRunning(pid)) {
+            if (waited.elapsed() >= ms)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    };
+    if (endedWithin(graceMs))
+        return true;
+    // A program that ignores the request must not keep running while the
+    // station believes it stopped.
+    ::kill(target, SIGKILL);
+    return endedWithin(1000);
 }
 
 }  // namespace station

@@ -13,8 +13,10 @@ public:
     static qint64 FindProcessByPath(const QString& path);
     // True while the process exists and has not exited (a zombie has exited).
     static bool IsProcessRunning(qint64 pid);
-    // Ends a process; used to stop the local worklist import program.
-    static bool TerminateProcess(qint64 pid);
+    // Ends a process; used to stop the local worklist import program. The
+    // process is asked to stop and killed when it is still there after
+    // graceMs. True once it has ended; false for an id that names no process.
+    static bool TerminateProcess(qint64 pid, int graceMs = 2000);
 };
 
 }  // namespace station

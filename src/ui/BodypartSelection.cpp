@@ -1,0 +1,71 @@
+#include "ui/BodypartSelection.h"
+
+#include "core/BodypartCatalog.h"
+
+#include <QSignalBlocker>
+
+namespace station {
+
+BodypartSelection::BodypartSelection(StationContext& context, QComboBox* cmbBodypart, QListWidget* lstBodypart,
+                                     QLabel* lblCurFilter, QAbstractButton* cmdListUp, QAbstractButton* cmdListDown,
+                                     QObject* parent)
+    : QObject(parent), ctx_(context), box_(cmbBodypart), list_(lstBodypart), label_(lblCurFilter)
+{
+    connect(cmbBodypart, &QComboBox::currentIndexChanged, this, &BodypartSelection::boxPicked);
+    connect(lstBodypart, &QListWidget::currentRowChanged, this, &BodypartSelection::listPicked);
+    connect(cmdListUp, &QAbstractButton::clicked, this, &BodypartSelection::stepUp);
+    connect(cmdListDown, &QAbstractButton::clicked, this, &BodypartSelection::stepDown);
+}
+
+void BodypartSelection::load(const QStringList& parts)
+{
+    const QSignalBlocker blockBox(box_.data());
+    const QSignalBlocker blockList(list_.data());
+    box_->clear();
+    list_->clear();
+    box_->addItems(parts);
+    list_->addItems(parts);
+    const int index = BodypartCatalog::initialSelection(ctx_.settings.BodypartIndex, int(parts.size()));
+    box_->setCurrentIndex(index);
+    list_->setCurrentRow(index);
+    label_->setText(index >= 0 ? parts.at(index) : QString());
+    if (index >= 0)
+        ctx_.settings.BodypartIndex = qint16(index);
+}
+
+void BodypartSelection::stepUp()
+{
+    if (box_->currentIndex() > 0)
+        box_->setCurrentIndex(box_->currentIndex() - 1);
+}
+
+void BodypartSelection::stepDown()
+{
+    if (box_->currentIndex() + 1 < box_->count())
+        box_->setCurrentIndex(box_->currentIndex() + 1);
+}
+
+void BodypartSelection::boxPicked(int index)
+{
+    if (ctx_.FormLoading || index < 0)
+        return;
+    ctx_.settings.BodypartIndex = qint16(index);
+    list_->setCurrentRow(index);  // the list follows and shows the pick in its label
+    store(index);
+}
+
+void BodypartSelection::listPicked(int row)
+{
+    if (row < 0)
+        return;
+    label_->setText(list_->item(row)->text());
+    ctx_.settings.BodypartIndex = qint16(row);
+    store(row);
+}
+
+void BodypartSelection::store(int index)
+{
+    ctx_.store.setText(QStringLiteral("Default"), QStringLiteral("BodypartIndex"), QString::number(index));
+}
+
+}  // namespace station

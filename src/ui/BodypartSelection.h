@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/StationContext.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QObject>
+#include <QPointer>
+
+namespace station {
+
+// Keeps the two body-part lists of the main window in step: the box of the
+// standard panel, the list of the touch panel with its label and its up and
+// down buttons. A pick becomes the station's body-part index and is stored,
+// so the next start offers the same body part.
+class BodypartSelection : public QObject {
+    Q_OBJECT
+public:
+    BodypartSelection(StationContext& context, QComboBox* cmbBodypart, QListWidget* lstBodypart, QLabel* lblCurFilter,
+                      QAbstractButton* cmdListUp, QAbstractButton* cmdListDown, QObject* parent = nullptr);
+
+    // Fills both lists and selects the stored body part, or the first one
+    // when the stored index is out of range. Nothing is stored by this.
+    void load(const QStringList& parts);
+    // The list buttons: the previous or next entry of the box; nothing at the ends.
+    void stepUp();
+    void stepDown();
+
+private:
+    void boxPicked(int index);
+    void listPicked(int row);
+    void store(int index);
+
+    StationContext& ctx_;
+    QPointer<QComboBox> box_;
+    QPointer<QListWidget> list_;
+    QPointer<QLabel> label_;
+};
+
+}  // namespace station

@@ -6,6 +6,9 @@
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
+#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "viewing/ViewerLabels.h"
+#include "viewing/widgets/ViewerGrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +36,112 @@ MainForm::MainForm(StationContext& context, QWidget* parent) : QMainWindow(paren
     buildControls();
     Timer1.setInterval(1000);
     session_ = std::make_unique<AcquisitionSession>(ctx_);
+    wireStrip();
     wireSession();
+}
+
+void MainForm::wireStrip()
+{
+    strip = new ExposureStrip(ctx_, session_->patients, session_->study, centralWidget());
+    static_cast<QBoxLayout*>(centralWidget()->layout())->insertWidget(0, strip);
+    strip->viewer = DV0;
+    cmdTouchPreviewUp = strip->cmdTouchPreviewUp;
+    cmdTouchPreviewDown = strip->cmdTouchPreviewDown;
+    showNewestImage = [this](const QString& path) { loadNewestImage(path); };
+    ExposureStrip::Hooks& hooks = strip->hooks;
+    hooks.showNewestImage = [this](const QString& path) {
+        if (showNewestImage)
+            showNewestImage(path);
+    };
+    hooks.showStripImage = [this](int index, Qt::MouseButton button) {
+        if (button == Qt::LeftButton)
+            showNewestImage(strip->layout().entry(index).path);
+    };
+    hooks.setStatusText = [this](int panel, const QString& text) {
+        if (panel >= 1 && panel <= 4)
+            statusPanels[panel - 1]->setText(text);
+    };
+    session_->creation.hooks.createThumbnailImage = [this](const QString& path) { strip->CreateThumbnailImage(path); };
+
+    PatientWindowHooks& window = session_->window;
+    window.commentText = [this] { return txtImageComment->toPlainText(); };
+    window.setCommentText = [this](const QString& text) { txtImageComment->setPlainText(text); };
+    window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
+    window.removeThumbnails = [this] { strip->removeThumbnails(); };
+    window.resetStripAndViewer = [this] {
+        strip->resetStrip();
+        DV0->clearImages();
+    };
+    window.clearSecondaryDisplay = [this] {
+        if (secondary_)
+            secondary_->clearImages();
+    };
+    window.setSecondaryCaption = [this](const QString& caption) { secondaryForm()->setWindowTitle(caption); };
+    window.resetStripScroll = [this] { strip->resetScroll(); };
+    window.stripImagePaths = [this] { return strip->imagePaths(); };
+}
+
+void MainForm::loadNewestImage(const QString& path)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm LoadLastImage"));
+    int index = strip->layout().count() - 1;
+    while (index > 0 && strip->layout().entry(index).path != path)
+        --index;
+    strip->setSelectedThumbnail(index);
+    strip->setPopupThumbnail(index);
+    guard.step([&] {
+        DV0->setRedraw(false);
+        ToolkitImageList list;
+        list.read(path);
+        ToolkitImage image = list.item(1);
+        session_->patients.LoadPatientData(image);
+        image.restoreDisplayState();
+        image.display().fitToWindow = true;
+        ViewerLabels::build(image, session_->panel, ctx_.settings.VerticalRuler, ViewerGrid::panelHeight(*DV0));
+        DV0->setImages(list);
+        DV0->setFirstIndex(1);
+        DV0->geometry(1);  // the zoom the fit gives, for the zoom label
+        ViewerLabels::rewriteZoomLabel(image);
+        if (ctx_.settings.SecDisp == 1) {
+            secondaryForm()->ShowImage(image);
+            if (secondary_->isMinimized())
+                secondary_->showNormal();
+        }
+    });
+    DV0->setRedraw(true);
+    DV0->refresh();
+    guard.step([&] {
+        // Blue frame for an image not yet archived, green once the first node has it.
+        const ToolkitImage shown = DV0->image(1);
+        session_->database.OpenPatientDatabase();
+        const auto archived = session_->database.QueryPatientDatabase(
+            [&](PatientDatabase& d) { return d.archivedState(shown.instanceUid()); });
+        session_->database.ClosePatientDatabase();
+        const bool isArchived = archived && *archived && std::abs(**archived) == 1;
+        strip->placeSelectionFrame(index, isArchived ? QColor(0, 255, 0) : QColor(68, 68, 255));
+    });
+}
+
+SecondaryForm* MainForm::secondaryForm()
+{
+    if (!secondary_) {
+        secondary_ = new SecondaryForm(ctx_, this);
+        secondary_->mainViewer = DV0;
+    }
+    return secondary_;
+}
+
+void MainForm::hookShowSecondaryDisplay()
+{
+    secondaryForm()->Form_Load();
+}
+
+void MainForm::hookCloseSecondaryDisplay()
+{
+    if (!secondary_)
+        return;
+    secondary_->clearImages();
+    secondary_->close();
 }
 
 void MainForm::wireSession()
@@ -81,6 +189,7 @@ void MainForm::LoadTags()
     ErrorGuard guard(ctx_.logger, QStringLiteral("LoadTags"));
     MessageBoxReporter reporter(this, ctx_.identity.ApplicationTitle);
     guard.report(reporter, [&] { tags_.load(ctx_.AppFolder); });
+    tagView->showRows();
 }
 
 void MainForm::SaveTags()
@@ -116,17 +225,26 @@ void MainForm::buildControls()
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     patientLayout->addWidget(ListView1);
+    tagView = new DicomTagView(tags_, patientTab);
+    patientLayout->addWidget(tagView);
     tabMain->addTab(patientTab, QStringLiteral("Patient"));
     tabMain->addTab(new QWidget(tabMain), QStringLiteral("Image"));
     layout->addWidget(tabMain);
 
-    auto* viewerArea = new QWidget(central);
-    viewerArea->setObjectName(QStringLiteral("viewerArea"));
-    viewerArea->setAutoFillBackground(true);
-    QPalette pal = viewerArea->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    viewerArea->setPalette(pal);
-    layout->addWidget(viewerArea, 1);
+    auto* viewerArea = new QVBoxLayout;
+    viewerArea->setSpacing(0);
+    DV0 = new DicomViewer(central);
+    DV0->setObjectName(QStringLiteral("DV_0"));
+    txtImageComment = new QPlainTextEdit(central);
+    txtImageComment->setObjectName(QStringLiteral("txtImageComment"));
+    txtImageComment->setFixedHeight(48);
+    QPalette comment = txtImageComment->palette();
+    comment.setColor(QPalette::Base, QColor(255, 255, 192));
+    comment.setColor(QPalette::Text, Qt::black);
+    txtImageComment->setPalette(comment);
+    viewerArea->addWidget(DV0, 1);
+    viewerArea->addWidget(txtImageComment);
+    layout->addLayout(viewerArea, 1);
 
     auto* panels = new QVBoxLayout;
     picDefault = new QWidget(central);
@@ -149,12 +267,6 @@ void MainForm::buildControls()
 
     picViewPos = new QWidget(central);
     picViewPos->setObjectName(QStringLiteral("picViewPos"));
-    cmdTouchPreviewUp = new QPushButton(QStringLiteral("▲"), central);
-    cmdTouchPreviewUp->setObjectName(QStringLiteral("cmdTouchPreviewUp"));
-    cmdTouchPreviewDown = new QPushButton(QStringLiteral("▼"), central);
-    cmdTouchPreviewDown->setObjectName(QStringLiteral("cmdTouchPreviewDown"));
-    panels->addWidget(cmdTouchPreviewUp);
-    panels->addWidget(cmdTouchPreviewDown);
     panels->addWidget(picDefault, 1);
     panels->addWidget(picTouch, 1);
     panels->addWidget(picViewPos);
@@ -257,6 +369,28 @@ void MainForm::hookBuildCaptionsAndLayout()
     };
     for (int i = 0; i < tabMain->count(); ++i)
         caption(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
+    // Texts of the strip and the tag list; an empty text keeps the design caption.
+    for (QAction* item : strip->PreviewPopup->actions()) {
+        if (!item->isSeparator())
+            caption(item->objectName(), [&](const QString& text) {
+                if (!text.isEmpty())
+                    item->setText(text);
+            });
+    }
+    const auto title = [&](const std::function<QString()>& lookUp, QString& into) {
+        try {
+            if (const QString text = lookUp(); !text.isEmpty())
+                into = text;
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    };
+    title([&] { return texts.TitleText(QStringLiteral("Statusbar1.Images")); }, strip->imagesWord);
+    QString tagColumns[2] = {QStringLiteral("Description"), QStringLiteral("Value")};
+    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(1)")); }, tagColumns[0]);
+    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(2)")); }, tagColumns[1]);
+    tagView->setColumnTitles(tagColumns[0], tagColumns[1]);
     session_->panel.loadLabels(texts, ctx_.settings.PatientCaptions);
     if (firstFailure)
         guard.step([&] { std::rethrow_exception(firstFailure); });

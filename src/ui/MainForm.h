@@ -1,13 +1,18 @@
 #pragma once
 
 #include "acquisition/AcquisitionSession.h"
+#include "acquisition/widgets/ExposureStrip.h"
 #include "core/StationContext.h"
+#include "core/dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/DicomTagList.h"
+#include "viewing/widgets/DicomTagView.h"
+#include "viewing/widgets/SecondaryForm.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -56,6 +61,10 @@ public:
     QListWidget* lstBodypart = nullptr;
     QLabel* lblCurFilter = nullptr;
     QTableView* ListView1 = nullptr;
+    ExposureStrip* strip = nullptr;
+    DicomViewer* DV0 = nullptr;  // DV(0), the main viewer
+    QPlainTextEdit* txtImageComment = nullptr;
+    DicomTagView* tagView = nullptr;  // lvTags and txtEditTag
     QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
     QTimer Timer1;  // the scan-folder watcher's tick
 
@@ -66,6 +75,14 @@ public:
     static ExitCleanup exitCleanupFor(const Settings& settings);
 
     void raiseFromOtherInstance();
+
+    // Shows the strip's newest image in DV(0): the strip calls it for every
+    // new entry. loadNewestImage is the plain version: the image with its
+    // patient data, label set and stored view state, fitted to the viewer.
+    std::function<void(const QString& path)> showNewestImage;
+    void loadNewestImage(const QString& path);
+    // Created on first use; shown at load when "SecDisp" is 1.
+    SecondaryForm* secondaryForm();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -86,18 +103,20 @@ private:
     void hookBuildCaptionsAndLayout();
     void hookStartStorageService() {}
     void hookStopStorageService() {}
-    void hookShowSecondaryDisplay() {}
-    void hookCloseSecondaryDisplay() {}
+    void hookShowSecondaryDisplay();
+    void hookCloseSecondaryDisplay();
     void hookOfferTwainSourceSelection() {}
     void hookLowSpaceWarning(bool requestDialog);
     void hookSaveShownImage() {}
     void hookClearStudy() { session_->patients.ClearStudy(); }
     void hookShowCleanupDialog(ExitCleanup) {}
-    bool viewerHoldsImage() const { return false; }
+    bool viewerHoldsImage() const { return DV0->imageCount() > 0; }
+    void wireStrip();
 
     StationContext& ctx_;
     std::unique_ptr<AcquisitionSession> session_;
     DicomTagList tags_;
+    SecondaryForm* secondary_ = nullptr;
     bool exiting_ = false;
 };
 

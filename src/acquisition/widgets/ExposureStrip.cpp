@@ -428,7 +428,7 @@ void ExposureStrip::sync()
         picture->setVisible(e.visible);
 
         QCheckBox* box = chkSend_[i];
-        box->move(x + 2, y + 2);
+        box->move(x + 2, y);
         {
             const QSignalBlocker block(box);
             box->setChecked(e.checked);
@@ -441,7 +441,7 @@ void ExposureStrip::sync()
             // An empty line leaves the picture uncovered.
             info->setStyleSheet(e.info.isEmpty() ? QStringLiteral("QLabel { background: transparent; }") : InfoStyle);
         }
-        info->setGeometry(x + BoxSize + 4, y + 2, std::max(0, w - BoxSize - 6), BoxSize);
+        info->setGeometry(x + BoxSize + 4, y, std::max(0, w - BoxSize - 6), BoxSize);
         info->setVisible(e.visible);
         if (e.visible)
             box->raise();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "acquisition/widgets/ExposureStrip.h"
+#include "core/SettingsPersistence.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "database/PatientDatabase.h"
+#include "database/PatientRecords.h"
+#include "support/TestStation.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace station::test {
+
+// A strip with its patient records and a viewer on a temporary station, wired
+// as the main window wires them, and DICOM files made to measure.
+struct StripStation {
+    TestStation folder;
+    StationContext& ctx = folder.context();
+    PatientDatabase db{folder.path("station/local.mdb")};
+    PatientPanel panel;
+    CurrentStudy study;
+    PatientWindowHooks window;
+    PatientRecords patients{ctx, db, panel, study, window};
+    DicomViewer viewer;
+    std::unique_ptr<ExposureStrip> strip;
+    QStringList shown;
+    QStringList errors;
+    QString status;
+
+    StripStation()
+    {
+        SettingsPersistence::LoadSettings(ctx.store, ctx.AppFolder, ctx.settings);
+        ctx.folders.createStartFolders(ctx.settings.ImageStore);
+        strip = std::make_unique<ExposureStrip>(ctx, patients, study);
+        strip->viewer = &viewer;
+        strip->hooks.showError = [this](const QString& text) { errors << text; };
+        strip->hooks.showNewestImage = [this](const QString& path) { shown << path; };
+        strip->hooks.setStatusText = [this](int panel, const QString& text) {
+            if (panel == 2)
+                status = text;
+        };
+        window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
+        window.removeThumbnails = [this] { strip->removeThumbnails(); };
+        window.resetStripAndViewer = [this] {
+            strip->resetStrip();
+            viewer.clearImages();
+        };
+        window.resetStripScroll = [this] { strip->resetScroll(); };
+        strip->resize(ExposureStrip::FrameWidth + 20, 400);
+        strip->show();
+        study.StudyInstanceUID = QStringLiteral("1.2.826.0.1.3680043.9.1");
+    }
+
+    // A 16-bit image of the current study stored as the image store names it.
+    QString store(int width, int height, const QString& instanceUid,
+                  const std::vector<std::pair<quint16, QString>>& privateValues = {}, QString studyUid = {})
+    {
+        std::vector<quint16> samples(std::size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                samples[std::size_t(y) * width + x] = quint16((x * 4000) / width);
+        ToolkitPixels p;
+        p.data = samples.data();
+        p.width = width;
+        p.height = height;
+        p.frames = 1;
+        p.bitsAllocated = 16;
+        p.bitsStored = 12;
+        ToolkitImage image;
+        image.setPixels(p);
+        image.setInstanceUid(instanceUid);
+        image.setStudyUid(studyUid.isEmpty() ? study.StudyInstanceUID : studyUid);
+        image.setSeriesUid(QStringLiteral("1.2.826.0.1.3680043.9.2"));
+        for (const auto& [element, value] : privateValues)
+            image.setAttribute(0x0019, element, value);
+        const QString path = ctx.settings.ImageStore + instanceUid + QStringLiteral(".dcm");
+        image.writeDicom(path);
+        return path;
+    }
+};
+
+}  // namespace station::test

@@ -104,10 +104,12 @@ public:
     // width = high - low + 1, level = low + width / 2. Depends only on the pixels.
     Window defaultWindow() const;
     void applyDefaultWindow();
-    // Window Width/Center (0028,1051/1050) and the private edge, rotation and
-    // flip attributes (0019,0020) to (0019,0023) from the display, and back
-    // (an absent or empty attribute leaves the display value as it is).
+    // Writes the display into Window Width/Center (0028,1051/1050; an inverted
+    // window by its size, as DICOM has no negative width) and the private edge,
+    // rotation and flip attributes (0019,0020) to (0019,0023).
     void storeDisplayState();
+    // Takes edge strength, edge length, rotation and flip back from
+    // (0019,0020) to (0019,0023); an absent or empty one leaves its value.
     void restoreDisplayState();
     // A viewer point to the stored pixel it shows, through zoom and scroll in
     // effect, rotation and flip.

@@ -5,10 +5,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QResizeEvent>
-#include <QScreen>
+#include <cmath>
 
 namespace station {
 
@@ -70,7 +70,9 @@ void SecondaryForm::resizeEvent(QResizeEvent* event)
     if (isMinimized())
         return;
     // A margin of 100 twips beside and 200 below the viewer, as the window was designed.
-    dv2->setGeometry(0, 0, std::max(0, width() - 100 / TwipsPerPixel), std::max(0, height() - 200 / TwipsPerPixel));
+    const int right = int(std::nearbyint(100.0 / TwipsPerPixel));
+    const int bottom = int(std::nearbyint(200.0 / TwipsPerPixel));
+    dv2->setGeometry(0, 0, std::max(0, width() - right), std::max(0, height() - bottom));
 }
 
 void SecondaryForm::closeEvent(QCloseEvent* event)

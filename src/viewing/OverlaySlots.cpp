@@ -1,6 +1,6 @@
 #include "viewing/OverlaySlots.h"
 
-#include <cmath>
+#include "viewing/ViewerLabels.h"
 
 namespace station {
 
@@ -9,7 +9,7 @@ namespace {
 bool rewrite(ToolkitImage& image, int slot, const QString& text)
 {
     QList<ToolkitLabel>& labels = image.labels();
-    if (slot < 1 || labels.size() <= slot)
+    if (labels.size() <= slot)
         return false;
     labels[slot - 1].text = text;
     return true;
@@ -17,25 +17,19 @@ bool rewrite(ToolkitImage& image, int slot, const QString& text)
 
 }  // namespace
 
-QString OverlaySlots::zoomText(double zoom)
-{
-    return QString::number(static_cast<long long>(std::nearbyint(zoom * 100))) + QStringLiteral(" %");
-}
+QString OverlaySlots::zoomText(double zoom) { return ViewerLabels::zoomText(zoom); }
 
-QString OverlaySlots::windowText(int width, int level)
-{
-    return QStringLiteral("W: ") + QString::number(width) + QStringLiteral(" L: ") + QString::number(level);
-}
+QString OverlaySlots::windowText(int width, int level) { return ViewerLabels::windowText(width, level); }
 
 bool OverlaySlots::rewriteZoomLabel(ToolkitImage& image, double zoom)
 {
-    return rewrite(image, ZoomSlot, zoomText(zoom));
+    return rewrite(image, ViewerLabels::ZoomSlot, zoomText(zoom));
 }
 
 bool OverlaySlots::rewriteWindowLabel(ToolkitImage& image)
 {
     const ToolkitDisplay& d = image.display();
-    return rewrite(image, WindowSlot, windowText(d.windowWidth, d.windowLevel));
+    return rewrite(image, ViewerLabels::WindowSlot, windowText(d.windowWidth, d.windowLevel));
 }
 
 }  // namespace station

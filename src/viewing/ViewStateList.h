@@ -40,6 +40,7 @@ public:
     ViewState& entry(int index) { return states_[index]; }
     ViewState* selected();
     void select(int index);
+    std::map<int, ViewState>& states() { return states_; }
     const std::map<int, ViewState>& states() const { return states_; }
     int count() const { return int(states_.size()); }
 

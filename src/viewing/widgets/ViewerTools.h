@@ -1,0 +1,206 @@
+#pragma once
+
+#include "core/StationContext.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "database/PatientWindowHooks.h"
+#include "viewing/SaveOnSwitch.h"
+#include "viewing/ViewStateList.h"
+#include "viewing/WindowDrag.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+namespace station {
+
+// The viewer module: the main viewer and its interaction state, the loading
+// of strip images into it, the image the commands act on (CurrentImage), the
+// mouse gestures of the selected tool and the view, geometry and window
+// commands. One instance serves the whole run; the secondary display lends
+// it its viewer for the length of a right-button gesture (useViewer).
+//
+// Positions are viewer pixels; a gesture runs from a press that hit an
+// image to the next release. What lies around the viewer (strip, patient
+// panel, status bar, dialogs, secondary display) is reached through hooks;
+// an empty hook is skipped.
+class ViewerTools : public QObject {
+    Q_OBJECT
+public:
+    enum Tool : int { NoTool = 0, PanTool = 2, MagnifierTool = 3, CropTool = 8, PresetRegionTool = 10, RegionWindowTool = 11 };
+    static constexpr quint32 SelectionColour = 0xFF4444;
+    static constexpr int SelectionFrameWidth = 3;
+
+    struct Hooks {
+        // Strip entries from 1 (the template 0 is not counted); "" for a removed one.
+        std::function<int()> stripCount;
+        std::function<QString(int index)> stripPath;
+        // The strip's selection frame moves to a thumbnail chosen for display.
+        std::function<void(int index)> placeStripFrame;
+        // The overlay label set of an image about to be shown, and of a panel beyond the strip.
+        std::function<void(ToolkitImage&)> buildLabels;
+        std::function<void(ToolkitImage&)> buildBlankLabels;
+        std::function<void(const ToolkitImage&)> loadPatientData;
+        std::function<void(int panel, const QString&)> setStatusText;
+        std::function<void(const QString&)> setCommentText;
+        // Message n of the cache in a Yes/No box with the application title.
+        std::function<bool(int message)> askYesNo;
+        // The custom scale length as typed; none when cancelled.
+        std::function<std::optional<QString>()> askScaleLength;
+        std::function<void(QPoint globalPosition)> showImageMenu;
+        // The "pan" toolbar button is shown pressed.
+        std::function<void()> panToolSelected;
+        // The secondary display (called only when "SecDisp" is 1).
+        std::function<void(const ToolkitImage&)> showOnSecondary;
+        std::function<DicomViewer*()> secondaryViewer;
+        // UpdateDicomImages for an image about to be saved.
+        std::function<void(ToolkitImage&)> updateDicomImage;
+        std::function<void()> processEvents;
+    };
+
+    explicit ViewerTools(StationContext& context, QObject* parent = nullptr);
+    ~ViewerTools() override;
+
+    Hooks hooks;
+    int MouseTool = NoTool;
+    int FirstStripIndex = 1;
+
+    // The main viewer: its mouse events drive the gestures from now on.
+    void attach(DicomViewer* main);
+    DicomViewer* mainViewer() const { return main_; }
+    DicomViewer* viewer() const { return viewer_; }
+    // The viewer the gestures act on; nullptr gives the main viewer back.
+    void useViewer(DicomViewer* viewer);
+
+    // --- State ---------------------------------------------------------------------------
+    // The image the commands act on: the selected one while it is shown,
+    // else the viewer's current image, else a new empty image (then selected).
+    ToolkitImage CurrentImage();
+    bool hasSelectedImage() const { return selected_.has_value(); }
+    bool magnifying() const { return magnifying_; }
+    bool regionDrawing() const { return regionDrawing_; }
+    bool buttonDownOnImage() const { return buttonDownOnImage_; }
+    ViewStateList& viewStates() { return *viewStates_; }
+    WindowDrag& windowDrag() { return drag_; }
+    SaveOnSwitch& saving() { return saving_; }
+    // Redraws the viewers after a change made from outside (touch panel).
+    void redisplay();
+    // A fitted image turned into the explicit zoom and scroll it shows.
+    void freezeFit(ToolkitImage& image) { freezeFitOf(image); }
+    // Its view-state entry follows its window, zoom, scroll and flip.
+    void storeViewState(ToolkitImage& image);
+    // Where the image is drawn in the viewer that shows it (empty when not shown).
+    QRect panelOf(const ToolkitImage& image) const;
+
+    // --- Loading -------------------------------------------------------------------------
+    // The strip image at path, and in multi-panel layouts the entries from
+    // FirstStripIndex on. flag 0 also loads its patient data; -1 does not.
+    void LoadImages2(const QString& path, int flag);
+    // A thumbnail pressed with the left button: its image (and neighbours) shown.
+    void ImgPrev_MouseDown(int index, Qt::MouseButton button);
+
+    // --- Mouse (viewer events) ---------------------------------------------------------------
+    void DoMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void DoMouseMoveEvent(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position);
+    void DoMouseUpEvent(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void DoClick(Qt::MouseButton button, QPoint position);
+    void DoMouseWheel(int delta, QPoint position);
+
+    // --- Commands ----------------------------------------------------------------------------
+    // Factor -1 fits; others are limited to 0.1 .. 16.
+    void zoomTo(double factor, bool allImages = false);
+    // The explicit zoom (the fit frozen first) plus or minus 0.1.
+    void zoomIn();
+    void zoomOut();
+    void rotateLeft();
+    void rotateRight();
+    void flipHorizontal();
+    void flipVertical();
+    void invert();
+    void reset();
+    void fit();
+    void clearViewer();
+    // "Apply" (cmdApply, cmdTouchFilterOK): the body part's preset onto CurrentImage.
+    void applyPreset(const QString& bodypart);
+
+    // --- Geometry and saving back ------------------------------------------------------------
+    // The main viewer's current image with its display state written into
+    // folder; "" when the viewer is empty or the write failed. The viewer is
+    // emptied afterwards.
+    QString SaveCurrentImage(const QString& folder);
+    // For the image creation, the study end and the strip: the image on
+    // screen saved into "Export", and the move the caller carries out.
+    PendingMove saveShownImage();
+    // Exit: the image on screen saved and moved, and every copy that still
+    // waits moved where that is possible now.
+    void saveShownImageAtExit();
+    // A copy of CurrentImage with an L millimetre scale burnt in, into the inbox.
+    void CreateImageWithScale(int millimetres);
+    void createImageWithCustomScale();
+    // The "R" marker follows the mouse until the viewer is cleared.
+    void startSideMarker();
+    bool sideMarkerPending() const { return marker_.has_value(); }
+
+signals:
+    void mouseToolChanged(int tool);
+
+private:
+    DicomViewer* activeViewer() const { return viewer_ ? viewer_ : main_; }
+    int indexOf(const ToolkitImage& image, const DicomViewer* viewer = nullptr) const;
+    int stripIndexOf(int viewerIndex) const;
+    void select(int viewerIndex);
+    void commonReset();
+    void setCursor(Qt::CursorShape shape);
+    void unsetCursor();
+    void freezeFitOf(ToolkitImage& image);
+    void fitImage(ToolkitImage& image);
+    void mirrorOrientation(const ToolkitImage& image);
+    ToolkitImage loadForDisplay(const QString& path, bool withPatientData);
+
+    void beginPan(QPoint position);
+    void movePan(QPoint position);
+    void beginMagnifier(QPoint position);
+    void moveMagnifier(QPoint position);
+    void endMagnifier();
+    void beginRegion(QPoint position);
+    void moveRegion(QPoint position);
+    void dropRegion();
+    void endRegionWindow();
+    void endCrop();
+    void moveSideMarker(QPoint position);
+
+    StationContext& ctx_;
+    QPointer<DicomViewer> main_;
+    QPointer<DicomViewer> viewer_;
+    std::optional<ToolkitImage> selected_;
+    std::unique_ptr<ViewStateList> viewStates_;
+    WindowDrag drag_;
+    SaveOnSwitch saving_;
+
+    // Pan
+    std::optional<ToolkitImage> panImage_;
+    QPoint panBase_;
+    bool panning_ = false;
+    // Magnifier
+    bool magnifying_ = false;
+    int magnifierIndex_ = 0;
+    int magnifierCount_ = 0;
+    int magnifierFirst_ = 1;
+    // Crop and region window: the rectangle in panel pixels of regionImage_.
+    std::optional<ToolkitImage> regionImage_;
+    ToolkitLabel regionLabel_;
+    QPoint regionPanelOrigin_;
+    bool regionDrawing_ = false;
+    // Side marker
+    std::optional<ToolkitLabel> marker_;
+    std::optional<ToolkitImage> markerHost_;
+
+    bool buttonDownOnImage_ = false;
+    Qt::MouseButton gestureButton_ = Qt::NoButton;
+    bool rightPressed_ = false;
+    QPoint pressPosition_;
+    int lastThumbnail_ = 0;
+};
+
+}  // namespace station

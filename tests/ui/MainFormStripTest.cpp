@@ -1,0 +1,74 @@
+#include "PictureFiles.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "support/TestStation.h"
+#include "ui/MainForm.h"
+#include "viewing/ViewerLabels.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace station;
+
+TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheViewer)
+{
+    test::TestStation station;
+    QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", station.path("station/defaultlocal.mdb"));
+    MainForm form(station.context());
+    form.freeSpace = [] { return qint64(1) << 40; };
+    form.endProcess = [] {};
+    form.Form_Load();
+    AcquisitionSession& session = form.session();
+    session.panel.setValue(PatientPanel::LastName, "Lindqvist");
+    session.panel.setValue(PatientPanel::FirstName, "Åsa");
+    session.panel.setValue(PatientPanel::PatientID, "S-1");
+
+    form.Timer1.setInterval(50);
+    form.Timer1.start();
+    const QString inbox = station.path("station/scans/");
+    auto expose = [&](const QString& name, int width, int height) {
+        test::writeTiff(inbox + name, test::patternSamples(width, height, 1, 4000), {16, false, false, 1, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(inbox).entryList(QDir::Files).isEmpty(), 5000);
+    };
+    expose("first.tif", 300, 200);
+
+    ExposureStrip& strip = *form.strip;
+    ASSERT_EQ(strip.layout().visibleCount(), 1);
+    ASSERT_NE(strip.ImgPrev(1), nullptr);
+    EXPECT_TRUE(strip.ImgPrev(1)->isVisible());
+    EXPECT_EQ(strip.ImgPrev(1)->size(), QSize(125, 83));
+    const QString stored = strip.layout().entry(1).path;
+    EXPECT_TRUE(QFile::exists(stored));
+    EXPECT_TRUE(stored.startsWith(station.context().settings.ImageStore));
+
+    ASSERT_EQ(form.DV0->imageCount(), 1);
+    ToolkitImage shown = form.DV0->image(1);
+    EXPECT_TRUE(stored.contains(shown.instanceUid()));
+    EXPECT_TRUE(shown.display().fitToWindow);
+    ASSERT_GE(shown.labels().size(), 17);
+    EXPECT_EQ(shown.labels()[0].text, "Lindqvist Åsa");
+    EXPECT_EQ(shown.labels()[ViewerLabels::ZoomSlot - 1].text, ViewerLabels::zoomText(shown.display().zoomInEffect));
+    EXPECT_EQ(shown.labels()[10].text, "300 x 200");
+    EXPECT_TRUE(strip.Shape1->isVisible());
+    EXPECT_EQ(strip.Shape1->geometry(), strip.ImgPrev(1)->geometry());
+    EXPECT_TRUE(form.statusPanels[1]->text().startsWith("1 "));
+
+    // The next exposure goes under it and takes the viewer.
+    expose("second.tif", 200, 300);
+    ASSERT_EQ(strip.layout().visibleCount(), 2);
+    EXPECT_EQ(strip.ImgPrev(2)->size(), QSize(83, 125));
+    EXPECT_GT(strip.ImgPrev(2)->y(), strip.ImgPrev(1)->y() + strip.ImgPrev(1)->height());
+    EXPECT_TRUE(strip.layout().entry(2).path.contains(form.DV0->image(1).instanceUid()));
+    EXPECT_EQ(strip.SelectedThumbnail(), 2);
+
+    // A new study empties strip, viewer and comment box.
+    form.txtImageComment->setPlainText("seitlich");
+    session.patients.ClearStudy();
+    EXPECT_EQ(strip.layout().count(), 1);
+    EXPECT_EQ(form.DV0->imageCount(), 0);
+    EXPECT_TRUE(form.txtImageComment->toPlainText().isEmpty());
+    EXPECT_FALSE(strip.Shape1->isVisible());
+
+    form.ExitApplication();
+}

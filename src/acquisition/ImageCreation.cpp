@@ -1,5 +1,6 @@
 #include "acquisition/ImageCreation.h"
 
+#include "acquisition/AnatomicRegionCodes.h"
 #include "core/DateTexts.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
@@ -189,6 +190,60 @@ std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path,
     });
 }
 
+void ImageCreation::writeClassAttributes(ToolkitImage& image, int view) const
+{
+    const Settings& s = ctx_.settings;
+    const bool mammography = s.MammoButtons != 0 && s.MammoMod == 1 && view >= 0 && view <= 3;
+    const QString sopClass = mammography ? kMammographySopClass : s.SopClassUid;
+    if (sopClass == QLatin1String("1.2.840.10008.5.1.4.1.1.7")) {
+        image.setAttribute(0x0008, 0x0064, QStringLiteral("DI"));  // digitised picture
+        return;
+    }
+    if (sopClass != QLatin1String("1.2.840.10008.5.1.4.1.1.1.1") && !mammography)
+        return;
+    // Digital X-ray images for presentation: the window in the file applies
+    // to values that are linear in the exposure, unscaled.
+    image.setAttribute(0x0008, 0x0008, QStringLiteral("ORIGINAL\\PRIMARY"));
+    image.setAttribute(0x0008, 0x0068, QStringLiteral("FOR PRESENTATION"));
+    image.setAttribute(0x0028, 0x1040, QStringLiteral("LIN"));
+    image.setAttribute(0x0028, 0x1041, 1);
+    image.setAttribute(0x0028, 0x1052, 0);
+    image.setAttribute(0x0028, 0x1053, 1);
+    image.setAttribute(0x0028, 0x1054, QStringLiteral("US"));
+    image.setAttribute(0x2050, 0x0020, QStringLiteral("IDENTITY"));
+    image.setAttribute(0x0028, 0x2110, QStringLiteral("00"));
+    image.setAttribute(0x0028, 0x0301, QStringLiteral("NO"));
+    image.setAttribute(0x0018, 0x7004, QString());
+    if (const QString spacing = image.attribute(0x0028, 0x0030); !spacing.isEmpty())
+        image.setAttribute(0x0018, 0x1164, spacing);
+    image.setAttribute(0x0040, 0x0555, QString());  // acquisition context: none recorded
+    // Image Laterality carries the side here; the series-level one must then be absent.
+    image.removeAttribute(0x0020, 0x0060);
+    if (view < 0 || view > 3)
+        image.setAttribute(0x0020, 0x0062, QStringLiteral("U"));
+    auto code = [&](quint16 group, quint16 element, const QString& value, const QString& meaning) {
+        image.setItemAttribute(group, element, 1, 0x0008, 0x0100, value);
+        image.setItemAttribute(group, element, 1, 0x0008, 0x0102, QStringLiteral("SCT"));
+        image.setItemAttribute(group, element, 1, 0x0008, 0x0104, meaning);
+    };
+    if (!mammography) {
+        image.setAttribute(0x0018, 0x1508, QString());
+        const AnatomicRegionCodes::Code region = AnatomicRegionCodes::forBodypart(image.attribute(0x0018, 0x0015));
+        if (region.value.isEmpty())
+            image.setAttribute(0x0008, 0x2218, QString());
+        else
+            code(0x0008, 0x2218, region.value, region.meaning);
+        return;
+    }
+    image.setAttribute(0x0018, 0x1508, QStringLiteral("MAMMOGRAPHIC"));
+    image.setAttribute(0x0040, 0x0318, QStringLiteral("BREAST"));
+    code(0x0008, 0x2218, QStringLiteral("76752008"), QStringLiteral("Breast"));
+    const bool craniocaudal = view == 0 || view == 1;
+    code(0x0054, 0x0220, craniocaudal ? QStringLiteral("399162004") : QStringLiteral("399368009"),
+         craniocaudal ? QStringLiteral("cranio-caudal") : QStringLiteral("medio-lateral oblique"));
+    image.setItemAttribute(0x0054, 0x0220, 1, 0x0054, 0x0222, QString());
+}
+
 void ImageCreation::writeAttributes(ToolkitImage& image, int imageNumber, int seriesNumber, const QDateTime& now) const
 {
     const Settings& s = ctx_.settings;
@@ -239,6 +294,7 @@ void ImageCreation::writeAttributes(ToolkitImage& image, int imageNumber, int se
         image.setAttribute(0x0020, 0x0060, QString::fromLatin1(kMammoViews[view].laterality));
         image.setAttribute(0x0020, 0x0062, QString::fromLatin1(kMammoViews[view].laterality));
     }
+    writeClassAttributes(image, view);
 }
 
 }  // namespace station

@@ -53,6 +53,8 @@ public:
 
 private:
     void writeAttributes(ToolkitImage& image, int imageNumber, int seriesNumber, const QDateTime& now) const;
+    // What the image's class needs beyond the common set to be valid.
+    void writeClassAttributes(ToolkitImage& image, int view) const;
 
     StationContext& ctx_;
     CurrentStudy& study_;

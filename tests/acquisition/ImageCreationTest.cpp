@@ -183,8 +183,12 @@ TEST(ImageCreationPipeline, MammographyViewsAndClassFollowTheSettings)
         EXPECT_EQ(image.attribute(0x0018, 0x5101), c.position) << c.view;
         if (c.view >= 0) {
             const QString side = c.view % 2 ? "R" : "L";
-            EXPECT_EQ(image.attribute(0x0020, 0x0060), side);
             EXPECT_EQ(image.attribute(0x0020, 0x0062), side);
+            // A mammogram names its side on the image only; both would be invalid.
+            if (QString(c.modality) == "MG")
+                EXPECT_FALSE(image.hasAttribute(0x0020, 0x0060));
+            else
+                EXPECT_EQ(image.attribute(0x0020, 0x0060), side);
         }
     }
 }
@@ -236,4 +240,38 @@ TEST(ImageCreationRules, WindowBirthDateAndCodeStrings)
     EXPECT_EQ(ImageCreation::dicomBirthDate("not a date"), "");
     EXPECT_EQ(ImageCreation::dicomCodeString("Chest PA"), "CHEST PA");
     EXPECT_EQ(ImageCreation::dicomCodeString("Hüfte/Becken links"), "HUEFTE_BECKEN LI");
+}
+
+TEST(ImageCreationPipeline, EveryImageClassTheStationWritesPassesTheValidator)
+{
+    struct Case {
+        const char* mod;
+        const char* mammoMod;
+        int view;
+    } cases[] = {{"CR", "0", -1}, {"SC", "0", -1}, {"DX", "0", -1}, {"CR", "1", 0}};
+    for (const Case& c : cases) {
+        Station s([&](SettingsStore& store) {
+            store.setText("Image", "Mod", c.mod);
+            store.setText("Scanner", "MammoButtons", "1");
+            store.setText("Scanner", "MammoMod", c.mammoMod);
+        });
+        s.ctx.MammoViewSelection = c.view;
+        // A detector picture that states its pixel pitch (0.1 mm).
+        const QString path = s.folder.path("station/scans/d.tif");
+        test::writeTiff(path, test::patternSamples(64, 48, 1, 4095), {16, false, false, 1, 254});
+        s.watcher->Timer1_Timer();
+        s.watcher->Timer1_Timer();
+        ASSERT_EQ(s.stored().size(), 1) << c.mod;
+        const QString file = s.ctx.settings.ImageStore + s.stored().first();
+        const test::ToolRun check = test::runTool("dciodvfy", {file});
+        if (c.view >= 0)
+            EXPECT_EQ(ToolkitImage::readDicom(file).attribute(0x0020, 0x0062), "L");
+        QStringList errors;
+        // Which way the patient lay on a digital detector is not known to the
+        // station; that one requirement of the DX classes stays open.
+        for (const QString& line : check.output.split('\n'))
+            if (line.startsWith("Error") && !line.contains("<PatientOrientation> Module=<DXImage>"))
+                errors << line;
+        EXPECT_TRUE(errors.isEmpty()) << c.mod << " view " << c.view << "\n" << errors.join('\n').toStdString();
+    }
 }

@@ -275,3 +275,14 @@ TEST(ImageCreationPipeline, EveryImageClassTheStationWritesPassesTheValidator)
         EXPECT_TRUE(errors.isEmpty()) << c.mod << " view " << c.view << "\n" << errors.join('\n').toStdString();
     }
 }
+
+TEST(ImageCreationPipeline, APictureThatVanishedGivesTheLogLineAndNoImage)
+{
+    Station s;
+    const QString uid = s.creation->ImportImage(s.folder.path("station/scans/gone.tif"), "gone.tif");
+    EXPECT_EQ(uid, "");
+    EXPECT_TRUE(s.folder.readFile("Logs/Error.log").contains("File does not exists "));
+    EXPECT_TRUE(s.folder.readFile("Logs/Error.log").contains("gone.tif (import failed)CreateDicomImage"));
+    EXPECT_EQ(s.study.ImageNumber, 1);  // the counter moved on all the same
+    EXPECT_TRUE(s.stored().isEmpty());
+}

@@ -91,6 +91,8 @@ void ExposureStrip::buildControls()
     grid->addWidget(cmdTouchPreviewUp, 1, 0);
     grid->addWidget(cmdTouchPreviewDown, 1, 1);
     grid->setRowStretch(0, 1);
+    // The strip is as wide as a thumbnail with its margins and the bar, however wide the window.
+    setFixedWidth(FrameWidth + grid->spacing() + Scrollbar1->sizeHint().width());
 
     PreviewPopup = new QMenu(this);
     PreviewPopup->setObjectName(QStringLiteral("PreviewPopup"));

@@ -1,6 +1,7 @@
 #include "ui/MnemonicAssigner.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -8,74 +9,148 @@
 namespace station {
 
 namespace {
-// The caption without mnemonic marks; "&&" (a shown ampersand) stays.
-QString withoutMarks(const QString& caption)
+// The caption without mnemonic marks ("&&", a shown ampersand, stays), and
+// where in it the marked character is (-1 when there is none).
+QString withoutMarks(const QString& caption, qsizetype* markedAt = nullptr)
 {
     QString out;
+    if (markedAt)
+        *markedAt = -1;
     for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
-                out += QStringLiteral("&&");
-                ++i;
-            }
+        if (caption.at(i) != QLatin1Char('&')) {
+            out += caption.at(i);
             continue;
         }
-        out += caption.at(i);
+        if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
+            out += QStringLiteral("&&");
+            ++i;
+        } else if (markedAt && *markedAt < 0 && i + 1 < caption.size() && caption.at(i + 1).isLetterOrNumber()) {
+            *markedAt = out.size();
+        }
     }
     return out;
 }
 
-// Marks the first character that passes the test and is not used yet.
-bool markFirst(QString& text, QSet<QChar>& used, const std::function<bool(qsizetype)>& eligible)
+// A character that may become the entry's mnemonic, at its place in the
+// caption without marks.
+struct Candidate {
+    QChar key;  // lower case
+    qsizetype position;
+};
+
+// The characters in the order they are wanted: the one the text marks, word
+// initials, then every other letter or digit; each key once.
+QList<Candidate> candidatesOf(const QString& plain, qsizetype markedAt)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('&')) {
+    QList<Candidate> all;
+    QSet<QChar> seen;
+    auto add = [&](qsizetype i) {
+        const QChar key = plain.at(i).toLower();
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            all.append({key, i});
+        }
+    };
+    if (markedAt >= 0)
+        add(markedAt);
+    QList<qsizetype> initials, others;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain.at(i) == QLatin1Char('&')) {
             ++i;  // "&&": a shown ampersand, never a mnemonic
             continue;
         }
-        if (!c.isLetterOrNumber() || used.contains(c.toLower()) || !eligible(i))
-            continue;
-        used.insert(c.toLower());
-        text.insert(i, QLatin1Char('&'));
+        if (plain.at(i).isLetterOrNumber())
+            (i == 0 || !plain.at(i - 1).isLetterOrNumber() ? initials : others).append(i);
+    }
+    for (qsizetype i : initials)
+        add(i);
+    for (qsizetype i : others)
+        add(i);
+    return all;
+}
+
+struct Assignment {
+    QList<QList<Candidate>> candidates;
+    QHash<QChar, qsizetype> owner;
+    QList<qsizetype> chosen;
+
+    bool take(qsizetype n, qsizetype c)
+    {
+        if (owner.contains(candidates[n][c].key))
+            return false;
+        owner.insert(candidates[n][c].key, n);
+        chosen[n] = c;
         return true;
     }
-    return false;
-}
+
+    // Gives entry n a key: a free one of its own if it has one, else one
+    // whose holder can move to another key (the moves kept as short as the
+    // search finds them).
+    bool place(qsizetype n, QSet<QChar>& visited)
+    {
+        for (qsizetype c = 0; c < candidates[n].size(); ++c) {
+            if (!visited.contains(candidates[n][c].key) && take(n, c))
+                return true;
+        }
+        for (qsizetype c = 0; c < candidates[n].size(); ++c) {
+            const QChar key = candidates[n][c].key;
+            if (visited.contains(key))
+                continue;
+            visited.insert(key);
+            const qsizetype holder = owner.value(key);
+            if (place(holder, visited)) {
+                owner.insert(key, n);
+                chosen[n] = c;
+                return true;
+            }
+        }
+        return false;
+    }
+};
 }  // namespace
 
 QChar MnemonicAssigner::mnemonicOf(const QString& caption)
 {
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) != QLatin1Char('&'))
-            continue;
-        if (caption.at(i + 1) == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return caption.at(i + 1).isLetterOrNumber() ? caption.at(i + 1).toLower() : QChar();
-    }
-    return {};
+    qsizetype at = -1;
+    const QString plain = withoutMarks(caption, &at);
+    return at >= 0 ? plain.at(at).toLower() : QChar();
 }
 
 QStringList MnemonicAssigner::assign(const QStringList& captions)
 {
-    QStringList out = captions;
-    QSet<QChar> used;
-    QList<qsizetype> pending;
-    for (qsizetype n = 0; n < captions.size(); ++n) {
-        const QChar m = mnemonicOf(captions.at(n));
-        if (!m.isNull() && !used.contains(m))
-            used.insert(m);
-        else
-            pending.append(n);
+    Assignment a;
+    QStringList plain;
+    QList<bool> marked;
+    for (const QString& caption : captions) {
+        qsizetype at = -1;
+        plain << withoutMarks(caption, &at);
+        marked << (at >= 0);
+        a.candidates << candidatesOf(plain.last(), at);
     }
-    for (qsizetype n : pending) {
-        QString text = withoutMarks(captions.at(n));
-        const bool marked = markFirst(text, used, [&text](qsizetype i) { return i == 0 || !text.at(i - 1).isLetterOrNumber(); })
-                            || markFirst(text, used, [](qsizetype) { return true; });
-        (void)marked;  // an entry without a free character stays without a mnemonic
-        out[n] = text;
+    a.chosen = QList<qsizetype>(captions.size(), -1);
+    // Marks the texts bring come first; then each entry takes its most wanted
+    // free key in menu order; an entry left without one may then move others
+    // to a later choice of theirs.
+    for (qsizetype n = 0; n < captions.size(); ++n) {
+        if (marked[n])
+            a.take(n, 0);
+    }
+    for (qsizetype n = 0; n < captions.size(); ++n) {
+        for (qsizetype c = 0; a.chosen[n] < 0 && c < a.candidates[n].size(); ++c)
+            a.take(n, c);
+    }
+    for (qsizetype n = 0; n < captions.size(); ++n) {
+        if (a.chosen[n] < 0) {
+            QSet<QChar> visited;
+            a.place(n, visited);  // an entry without any free character stays without a mnemonic
+        }
+    }
+    QStringList out;
+    for (qsizetype n = 0; n < captions.size(); ++n) {
+        QString text = plain[n];
+        if (a.chosen[n] >= 0)
+            text.insert(a.candidates[n][a.chosen[n]].position, QLatin1Char('&'));
+        out << text;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace station;
@@ -20,4 +21,21 @@ TEST(ProcessUtils, FindsARunningProgramByPathAndSeesItEnd)
     EXPECT_FALSE(ProcessUtils::IsProcessRunning(0));
     EXPECT_FALSE(ProcessUtils::IsProcessRunning(-5));
     EXPECT_EQ(ProcessUtils::FindProcessByPath("/no/such/program/zevirev"), 0);
+}
+
+TEST(ProcessUtils, TerminationEndsAProgramThatIgnoresTheRequestToStop)
+{
+    QProcess stubborn;
+    stubborn.start("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"});
+    ASSERT_TRUE(stubborn.waitForStarted());
+    QThread::msleep(100);  // let the shell set its trap before it execs
+    EXPECT_TRUE(ProcessUtils::TerminateProcess(stubborn.processId(), 200));
+    EXPECT_FALSE(ProcessUtils::IsProcessRunning(stubborn.processId()));
+    stubborn.waitForFinished();
+    EXPECT_EQ(stubborn.exitStatus(), QProcess::CrashExit);
+    // No such process; and never a whole process group or the station itself.
+    EXPECT_FALSE(ProcessUtils::TerminateProcess(stubborn.processId()));
+    EXPECT_FALSE(ProcessUtils::TerminateProcess(0));
+    EXPECT_FALSE(ProcessUtils::TerminateProcess(-1));
+    EXPECT_FALSE(ProcessUtils::TerminateProcess(QCoreApplication::applicationPid()));
 }

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -195,7 +196,9 @@ void ExposureStrip::CreateThumbnailImage(const QString& path)
         ToolkitImage image = list.item(1);
         const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
         ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
-        const QPixmap pixmap(picture);
+        // Read afresh: a picture rewritten under the same name within a second
+        // must not come back from the pixmap cache.
+        const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
         if (pixmap.isNull())
             throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
         imgPrev_[index]->setPixmap(pixmap);

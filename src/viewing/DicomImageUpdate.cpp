@@ -26,8 +26,9 @@ QString DicomImageUpdate::codeString(const QString& text)
 {
     QString out;
     for (const QChar c : text.trimmed().toUpper()) {
-        const bool allowed = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-                             || c == QLatin1Char(' ') || c == QLatin1Char('_');
+        const bool allowed = (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')
+                             || c == QLatin1Char('_');
         out += allowed ? c : QLatin1Char('_');
     }
     return out.left(16).trimmed();

@@ -16,6 +16,11 @@ QString attributeText(const ToolkitImage& image, quint16 group, quint16 element)
     return image.attribute(group, element);
 }
 
+QString fullName(const PatientPanel& panel)
+{
+    return panel.value(PatientPanel::LastName) + QLatin1Char(' ') + panel.value(PatientPanel::FirstName);
+}
+
 QString cleaned(const QString& value)
 {
     QString v = value;
@@ -91,7 +96,7 @@ void ViewerLabels::build(ToolkitImage& image, const PatientPanel& panel, bool ve
         labels.append(label);
     };
 
-    labels.append(text(panel.value(PatientPanel::LastName) + QLatin1Char(' ') + panel.value(PatientPanel::FirstName), 0, false));
+    labels.append(text(fullName(panel), 0, false));
     labels.append(text(panel.value(PatientPanel::PatientID), 15, false));
     labels.append(text(panel.value(PatientPanel::BirthDate), 30, false));
     labels.append(text(panel.value(PatientPanel::Sex), 45, false));
@@ -144,7 +149,7 @@ void ViewerLabels::setSlotText(ToolkitImage& image, int slot, const QString& val
 
 void ViewerLabels::refreshPatientLabels(ToolkitImage& image, const PatientPanel& panel)
 {
-    setSlotText(image, 1, panel.value(PatientPanel::LastName) + QLatin1Char(' ') + panel.value(PatientPanel::FirstName));
+    setSlotText(image, 1, fullName(panel));
     setSlotText(image, 2, panel.value(PatientPanel::PatientID));
     setSlotText(image, 3, panel.value(PatientPanel::BirthDate));
     setSlotText(image, 4, panel.value(PatientPanel::Sex));

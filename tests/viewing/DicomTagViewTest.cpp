@@ -39,5 +39,6 @@ TEST(DicomTagView, ClickingARowPutsItsValueIntoTheBoxAndTypingThereChangesTheRow
     DicomTagList again;
     ASSERT_TRUE(again.load(station.appFolder()));
     EXPECT_EQ(again.rows(), tags.rows());
-    EXPECT_EQ(station.readFile("DicomTags.dat"), "8|80;Institution;Praxis\r\n8|1010;Station;RAD 2\r\n18|1000;Serial;\r\n");
+    EXPECT_EQ(station.readFile("DicomTags.dat"),
+              "8|80;Institution;Praxis\r\n8|1010;Station;RAD 2\r\n18|1000;Serial;\r\n");
 }

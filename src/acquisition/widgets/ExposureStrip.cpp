@@ -293,7 +293,8 @@ void ExposureStrip::PreviewPopupDelete()
     guard.step([&] {
         if (!pending.source.isEmpty() && !pending.target.isEmpty()
             && !StationFolders::moveReplacing(pending.source, pending.target))
-            throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error: ") + pending.target);
+            throw StationError(StationError::PathFileAccessError,
+                               QStringLiteral("Path/File access error: ") + pending.target);
     });
     guard.step([&] { showCount(); });
 }

@@ -25,7 +25,8 @@ SecondaryForm::SecondaryForm(StationContext& context, QWidget* mainWindow)
     dv2->setObjectName(QStringLiteral("dv2"));
     resize(800, 600);
 
-    connect(dv2, &DicomViewer::mousePressed, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at) {
+    using Mods = Qt::KeyboardModifiers;
+    connect(dv2, &DicomViewer::mousePressed, this, [this](Qt::MouseButton button, Mods mods, QPoint at) {
         if (button != Qt::RightButton)
             return;
         borrowed_ = true;
@@ -34,11 +35,11 @@ SecondaryForm::SecondaryForm(StationContext& context, QWidget* mainWindow)
         if (tools.mouseDown)
             tools.mouseDown(button, mods, at);
     });
-    connect(dv2, &DicomViewer::mouseMoved, this, [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, QPoint at) {
+    connect(dv2, &DicomViewer::mouseMoved, this, [this](Qt::MouseButtons buttons, Mods mods, QPoint at) {
         if (borrowed_ && (buttons & Qt::RightButton) && tools.mouseMove)
             tools.mouseMove(buttons, mods, at);
     });
-    connect(dv2, &DicomViewer::mouseReleased, this, [this](Qt::MouseButton button, Qt::KeyboardModifiers mods, QPoint at) {
+    connect(dv2, &DicomViewer::mouseReleased, this, [this](Qt::MouseButton button, Mods mods, QPoint at) {
         if (button != Qt::RightButton || !borrowed_)
             return;
         borrowed_ = false;

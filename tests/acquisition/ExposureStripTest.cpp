@@ -89,6 +89,13 @@ TEST(ExposureStrip, SendMarksFollowAutoCheckSendExceptForProcessedImagesAndThePo
     EXPECT_EQ(strip.Shape1->geometry(), strip.ImgPrev(2)->geometry());
     EXPECT_TRUE(strip.PreviewPopup->isVisible());
     strip.PreviewPopup->hide();
+
+    // A left press hands the entry to the viewer tools.
+    std::vector<std::pair<int, Qt::MouseButton>> pressed;
+    strip.hooks.showStripImage = [&](int index, Qt::MouseButton button) { pressed.emplace_back(index, button); };
+    QTest::mouseClick(strip.ImgPrev(3), Qt::LeftButton, {}, QPoint(60, 40));  // on the picture, under its line
+    EXPECT_EQ(pressed, (std::vector<std::pair<int, Qt::MouseButton>>{{3, Qt::LeftButton}}));
+    EXPECT_EQ(strip.PopupThumbnail(), 3);
 }
 
 TEST(ExposureStrip, RemovingTheEntryOnScreenEmptiesTheViewerAndMovesLaterEntriesUp)

@@ -399,7 +399,8 @@ bool ExposureStrip::eventFilter(QObject* watched, QEvent* event)
         layout_.UpdateStripScrollbar();
         sync();
     } else if (event->type() == QEvent::MouseButtonPress) {
-        const int index = int(imgPrev_.indexOf(static_cast<QLabel*>(watched)));
+        const auto* picture = qobject_cast<QLabel*>(watched);
+        const int index = picture ? int(imgPrev_.indexOf(picture)) : -1;
         if (index >= 1) {
             ImgPrev_MouseDown(index, static_cast<QMouseEvent*>(event)->button());
             return true;

@@ -30,6 +30,24 @@ QSize PictogramButton::minimumSizeHint() const
     return {iconSize().width() + 2 * Margin, sizeHint().height()};
 }
 
+QFont PictogramButton::captionFont(int width) const
+{
+    // Smaller type before a word is broken: "Zurücksetzen" stays one word.
+    QFont f = font();
+    const qreal smallest = f.pointSizeF() * 0.7;
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (f.pointSizeF() > smallest) {
+        const QFontMetrics fm(f);
+        bool fits = true;
+        for (const QString& word : words)
+            fits = fits && fm.horizontalAdvance(word) <= width;
+        if (fits)
+            break;
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    }
+    return f;
+}
+
 void PictogramButton::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -54,6 +72,7 @@ void PictogramButton::paintEvent(QPaintEvent*)
     caption.translate(shift, 0);
     QTextOption wrap(Qt::AlignHCenter | Qt::AlignTop);
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.setFont(captionFont(caption.width()));
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.setClipRect(caption);
     painter.drawText(QRectF(caption), text(), wrap);

@@ -19,6 +19,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont captionFont(int width) const;
+
     static constexpr int Margin = 4;
     static constexpr int Spacing = 2;
     static constexpr int CaptionLines = 2;

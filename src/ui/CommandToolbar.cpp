@@ -19,11 +19,11 @@ CommandToolbar::CommandToolbar(const QString& name, const QString& appFolder, in
         grid_->setColumnStretch(c, 1);
 }
 
-PictogramButton* CommandToolbar::addButton(const Button& spec)
+PictogramButton* CommandToolbar::addButton(const Button& button)
 {
-    const QString key = QString::fromLatin1(spec.key);
-    const QString imageKey = QString::fromLatin1(spec.imageKey);
-    auto* b = new PictogramButton(objectName() + QLatin1Char('_') + key, QString::fromUtf8(spec.caption),
+    const QString key = QString::fromLatin1(button.key);
+    const QString imageKey = QString::fromLatin1(button.imageKey);
+    auto* b = new PictogramButton(objectName() + QLatin1Char('_') + key, QString::fromUtf8(button.caption),
                                   StationIcons::icon(appFolder_, imageKey), IconEdge, this);
     b->setProperty(KeyProperty, key);
     b->setProperty(ImageProperty, imageKey);
@@ -43,7 +43,10 @@ PictogramButton* CommandToolbar::button(const QString& key) const
     return nullptr;
 }
 
-QString CommandToolbar::keyOf(const PictogramButton* b) const { return b ? b->property(KeyProperty).toString() : QString(); }
+QString CommandToolbar::keyOf(const PictogramButton* b) const
+{
+    return b ? b->property(KeyProperty).toString() : QString();
+}
 
 void CommandToolbar::setButtonImage(const QString& key, const QString& imageKey)
 {

@@ -9,7 +9,8 @@ QString HelpLauncher::argument(const StationContext& context, const QString& win
 {
     const qsizetype version = windowCaption.indexOf(QStringLiteral("Version"));
     // A caption without the word still names the station by its title.
-    const QString station = version >= 0 ? windowCaption.left(version) : context.identity.ApplicationTitle + QLatin1Char(' ');
+    const QString station
+        = version >= 0 ? windowCaption.left(version) : context.identity.ApplicationTitle + QLatin1Char(' ');
     return station + helpCaption + QLatin1Char('|') + context.texts->languageName();
 }
 

@@ -21,7 +21,8 @@ QSize PictogramButton::sizeHint() const
 {
     const QFontMetrics fm(font());
     const int captionHeight = CaptionLines * fm.lineSpacing();
-    const int width = qMax(iconSize().width() * 2, fm.horizontalAdvance(text()) / CaptionLines + fm.averageCharWidth() * 2);
+    const int width
+        = qMax(iconSize().width() * 2, fm.horizontalAdvance(text()) / CaptionLines + fm.averageCharWidth() * 2);
     return {width + 2 * Margin, 2 * Margin + iconSize().height() + Spacing + captionHeight};
 }
 

@@ -28,7 +28,8 @@ ProgressForm::ProgressForm(StationContext& context, QWidget* parent) : QDialog(p
     ErrorGuard guard(ctx_.logger, QStringLiteral("ProgressForm Form_Load"));
     CaptionLoader captions(*ctx_.texts);
     captions.component(objectName(), [this](const QString& text) { setWindowTitle(text); });
-    captions.title(lblImageEnhancement->objectName(), [this](const QString& text) { lblImageEnhancement->setText(text); });
+    QLabel* label = lblImageEnhancement;
+    captions.title(label->objectName(), [label](const QString& text) { label->setText(text); });
     captions.logFirstFailure(guard);
 }
 

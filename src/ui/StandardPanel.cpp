@@ -14,7 +14,8 @@ using B = CommandToolbar::Button;
 constexpr B GeneralButtons[] = {{"notfall", "notfall", "Emergency"}, {"worklist", "worklist", "Worklist"},
                                 {"exit", "shutdown", "Exit"}};
 constexpr B XRayButtons[] = {{"xray", "xray", "X-Ray"}, {"calibrate", "cali", "Calibrate"}, {"send", "send", "Send"}};
-constexpr B LayoutButtons[] = {{"disp1", "one", "1 Panel"}, {"disp2", "two", "2 Panels"}, {"disp4", "four", "4 Panels"}};
+constexpr B LayoutButtons[]
+    = {{"disp1", "one", "1 Panel"}, {"disp2", "two", "2 Panels"}, {"disp4", "four", "4 Panels"}};
 constexpr B ImageButtons[] = {
     {"left", "left", "Rot. acw"},  {"right", "right", "Rot. cw"},     {"zoomin", "zoomin", "Zoom In"},
     {"fliph", "fliph", "Flip Hor."}, {"flipv", "flipv", "Flip Ver."},  {"zoomout", "zoomout", "Zoom Out"},
@@ -61,15 +62,18 @@ StandardPanel::StandardPanel(const QString& appFolder, QWidget* parent) : QWidge
     TypingBlocker::install(cmbBodypart);
     lblBodypart->setBuddy(cmbBodypart);
     cmdApply = textButton(QStringLiteral("cmdApply"), QStringLiteral("Apply"), QStringLiteral("apply"), frmXRay);
-    cmdEditSettings = textButton(QStringLiteral("cmdEditSettings"), QStringLiteral("Edit..."), QStringLiteral("presets"), frmXRay);
+    cmdEditSettings = textButton(QStringLiteral("cmdEditSettings"), QStringLiteral("Edit..."),
+                                 QStringLiteral("presets"), frmXRay);
     lblImageEnhancement = new QLabel(QStringLiteral("Image Enhancement:"), frmXRay);
     lblImageEnhancement->setObjectName(QStringLiteral("lblImageEnhancement"));
     const char* levels[3][2] = {{"Soft", "filtersoft"}, {"Medium", "filtermedium"}, {"Strong", "filterstrong"}};
     for (int i = 0; i < 3; ++i) {
-        cmdImgEnhancement[i] = textButton(QStringLiteral("cmdImgEnhancement_%1").arg(i), QString::fromLatin1(levels[i][0]),
-                                          QString::fromLatin1(levels[i][1]), frmXRay);
+        const QString name = QStringLiteral("cmdImgEnhancement_%1").arg(i);
+        const QString caption = QString::fromLatin1(levels[i][0]);
+        cmdImgEnhancement[i] = textButton(name, caption, QString::fromLatin1(levels[i][1]), frmXRay);
     }
-    cmdFilterPreview = textButton(QStringLiteral("cmdFilterPreview"), QStringLiteral("Preview"), QStringLiteral("preview"), frmXRay);
+    cmdFilterPreview = textButton(QStringLiteral("cmdFilterPreview"), QStringLiteral("Preview"),
+                                  QStringLiteral("preview"), frmXRay);
 
     auto* xray = new QVBoxLayout(frmXRay);
     xray->addWidget(tbXRay);
@@ -114,9 +118,11 @@ void StandardPanel::loadCaptions(CaptionLoader& captions)
         captions.component(box->objectName(), [box](const QString& text) { box->setTitle(text); });
     for (CommandToolbar* bar : {tbGeneral, tbLayout, tbXRay, tbImage})
         bar->loadCaptions(captions);
-    for (QPushButton* button : {cmdApply, cmdEditSettings, cmdImgEnhancement[0], cmdImgEnhancement[1], cmdImgEnhancement[2]})
+    for (QPushButton* button :
+         {cmdApply, cmdEditSettings, cmdImgEnhancement[0], cmdImgEnhancement[1], cmdImgEnhancement[2]})
         captions.component(button->objectName(), [button](const QString& text) { button->setText(text); });
-    captions.component(QStringLiteral("ImgProcPreview"), [this](const QString& text) { cmdFilterPreview->setText(text); });
+    captions.component(QStringLiteral("ImgProcPreview"),
+                       [this](const QString& text) { cmdFilterPreview->setText(text); });
     for (QLabel* label : {lblBodypart, lblImageEnhancement})
         captions.title(label->objectName(), [label](const QString& text) { label->setText(text); });
     cmbBodypart->clear();  // the body-part list fills it

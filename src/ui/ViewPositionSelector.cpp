@@ -33,8 +33,9 @@ void ViewPositionSelector::press(int index)
 void ViewPositionSelector::showSelection()
 {
     for (int i = 0; i < 4; ++i) {
+        const QColor face = palette().color(QPalette::Button);
         QPalette pal = optViewPosition[i]->palette();
-        pal.setColor(QPalette::Button, i == ctx_.MammoViewSelection ? SelectedColour : palette().color(QPalette::Button));
+        pal.setColor(QPalette::Button, i == ctx_.MammoViewSelection ? SelectedColour : face);
         optViewPosition[i]->setPalette(pal);
     }
 }

@@ -75,9 +75,9 @@ TEST(CommandPanels, EveryNamedControlIsBuilt)
     for (const char* key : {"left", "right", "zoomin", "fliph", "flipv", "zoomout", "pan", "roi", "magnify", "roiwl",
                             "invert", "reset", "print"})
         names << QString("tbImage_") + key;
-    for (const char* b : {"Emergency", "Exit", "Calibrate", "XRay", "Wkl", "NewPat", "RCCW", "RCW", "ZoomIn", "ZoomOut",
-                          "FlipHori", "FlipVert", "Crop", "ROIWL", "Magnify", "Pan", "WL", "Send", "Reset", "FilterSoft",
-                          "FilterMedium", "FilterStrong", "Filter", "FilterOK", "EditSettings"})
+    for (const char* b : {"Emergency", "Exit", "Calibrate", "XRay", "Wkl", "NewPat", "RCCW", "RCW", "ZoomIn",
+                          "ZoomOut", "FlipHori", "FlipVert", "Crop", "ROIWL", "Magnify", "Pan", "WL", "Send", "Reset",
+                          "FilterSoft", "FilterMedium", "FilterStrong", "Filter", "FilterOK", "EditSettings"})
         names << QString("cmdTouch") + b;
     for (int i = 0; i < 4; ++i)
         names << QString("optViewPosition_%1").arg(i) << QString("StatusBar1_Panel%1").arg(i + 1);

@@ -281,3 +281,18 @@ TEST(CommandRouter, EveryControlOfThePanelsAndMenusRunsItsRoutedCommand)
                                                  "cmdImport"}));
     (void)menus;
 }
+
+TEST(CommandTable, EveryToolbarCommandCanBeReachedFromAShownMenuEntry)
+{
+    MainMenuBar menus;
+    for (const CommandRoute& tool : CommandTable::routes()) {
+        if (!QString(tool.control).startsWith("tb") || tool.command == C::NoOperation)
+            continue;
+        bool reachable = false;
+        for (const CommandRoute& entry : CommandTable::routes()) {
+            QAction* action = menus.entry(entry.control);
+            reachable = reachable || (entry.command == tool.command && action && action->isVisible());
+        }
+        EXPECT_TRUE(reachable) << tool.control;
+    }
+}

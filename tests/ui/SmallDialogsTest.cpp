@@ -160,7 +160,8 @@ TEST(HelpLauncher, StartsTheHelpProgramWithStationHelpCaptionAndLanguage)
     const QString received = ctx.AppFolder + "/received.txt";
     shell.station.writeFile("help", QString("#!/bin/sh\nprintf '%s' \"$1\" > '%1.part' && mv '%1.part' '%1'\n")
                                         .arg(received).toUtf8());
-    QFile::setPermissions(HelpLauncher::programPath(ctx.AppFolder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program = HelpLauncher::programPath(ctx.AppFolder);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(HelpLauncher::run(ctx, "Corvana-Scan Version 1.0.0 - 4711, Muster / Erika"));
     QElapsedTimer waited;
     waited.start();

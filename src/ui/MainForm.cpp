@@ -38,6 +38,7 @@ MainForm::MainForm(StationContext& context, QWidget* parent) : QMainWindow(paren
     session_ = std::make_unique<AcquisitionSession>(ctx_);
     wireStrip();
     wireSession();
+    wireViewerTools();
 }
 
 void MainForm::wireStrip()
@@ -90,25 +91,14 @@ void MainForm::loadNewestImage(const QString& path)
     strip->setSelectedThumbnail(index);
     strip->setPopupThumbnail(index);
     guard.step([&] {
-        DV0->setRedraw(false);
-        ToolkitImageList list;
-        list.read(path);
-        ToolkitImage image = list.item(1);
-        session_->patients.LoadPatientData(image);
-        image.restoreDisplayState();
-        image.display().fitToWindow = true;
-        ViewerLabels::build(image, session_->panel, ctx_.settings.VerticalRuler, ViewerGrid::panelHeight(*DV0));
-        DV0->setImages(list);
-        DV0->setFirstIndex(1);
-        DV0->geometry(1);  // the zoom the fit gives, for the zoom label
-        ViewerLabels::rewriteZoomLabel(image);
-        if (ctx_.settings.SecDisp == 1) {
-            secondaryForm()->ShowImage(image);
+        viewerTools->FirstStripIndex = index > 0 ? index : 1;
+        viewerTools->LoadImages2(path, 0);
+        if (ctx_.settings.SecDisp == 1 && DV0->imageCount() > 0) {
+            secondaryForm()->ShowImage(DV0->image(1));
             if (secondary_->isMinimized())
                 secondary_->showNormal();
         }
     });
-    DV0->setRedraw(true);
     DV0->refresh();
     guard.step([&] {
         // Blue frame for an image not yet archived, green once the first node has it.
@@ -127,6 +117,18 @@ SecondaryForm* MainForm::secondaryForm()
     if (!secondary_) {
         secondary_ = new SecondaryForm(ctx_, this);
         secondary_->mainViewer = DV0;
+        // Its right-button gestures borrow the viewer tools.
+        SecondaryForm::ToolHooks& borrowed = secondary_->tools;
+        borrowed.useViewer = [this](DicomViewer* viewer) { viewerTools->useViewer(viewer); };
+        borrowed.mouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) {
+            viewerTools->DoMouseDownEvent(b, m, p);
+        };
+        borrowed.mouseMove = [this](Qt::MouseButtons b, Qt::KeyboardModifiers m, QPoint p) {
+            viewerTools->DoMouseMoveEvent(b, m, p);
+        };
+        borrowed.mouseUp = [this](Qt::MouseButton b, Qt::KeyboardModifiers m, QPoint p) {
+            viewerTools->DoMouseUpEvent(b, m, p);
+        };
     }
     return secondary_;
 }
@@ -142,6 +144,75 @@ void MainForm::hookCloseSecondaryDisplay()
         return;
     secondary_->clearImages();
     secondary_->close();
+}
+
+void MainForm::wireViewerTools()
+{
+    imageUpdate_ = std::make_unique<DicomImageUpdate>(ctx_, session_->patients, session_->study, tags_);
+    viewerTools = new ViewerTools(ctx_, this);
+    viewerTools->attach(DV0);
+    imageUpdate_->currentImage = [this] { return viewerTools->CurrentImage(); };
+    imageUpdate_->screen = [this] {
+        DicomImageUpdate::Screen screen;
+        screen.holdsImage = DV0->imageCount() > 0;
+        screen.firstImage = DV0->image(1);
+        screen.comment = txtImageComment->toPlainText();
+        return screen;
+    };
+    ViewerTools::Hooks& h = viewerTools->hooks;
+    h.stripCount = [this] { return strip->layout().count() - 1; };
+    h.stripPath = [this](int i) {
+        return i >= 1 && i < strip->layout().count() ? strip->layout().entry(i).path : QString();
+    };
+    h.placeStripFrame = [this](int i) {
+        strip->setSelectedThumbnail(i);
+        strip->placeSelectionFrame(i, strip->Shape1->palette().color(QPalette::WindowText));
+    };
+    h.buildLabels = [this](ToolkitImage& image) {
+        ViewerLabels::build(image, session_->panel, ctx_.settings.VerticalRuler, ViewerGrid::panelHeight(*DV0));
+    };
+    h.buildBlankLabels = [](ToolkitImage& image) { ViewerLabels::buildBlank(image); };
+    h.loadPatientData = [this](const ToolkitImage& image) { session_->patients.LoadPatientData(image); };
+    h.setStatusText = [this](int panel, const QString& text) {
+        if (panel >= 1 && panel <= 4)
+            statusPanels[panel - 1]->setText(text);
+    };
+    h.setCommentText = [this](const QString& text) { txtImageComment->setPlainText(text); };
+    h.askYesNo = [this](int message) {
+        return QMessageBox::question(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(message))
+               == QMessageBox::Yes;
+    };
+    h.showOnSecondary = [this](const ToolkitImage& image) {
+        secondaryForm()->ShowImage(image);
+        if (secondary_->isMinimized())
+            secondary_->showNormal();
+    };
+    h.secondaryViewer = [this] { return secondary_ ? secondary_->dv2 : nullptr; };
+    h.updateDicomImage = [this](ToolkitImage& image) { imageUpdate_->UpdateDicomImages(image); };
+    h.processEvents = [] { QCoreApplication::processEvents(); };
+    // After the tools' own handling of a release: the secondary display follows the window.
+    connect(DV0, &DicomViewer::mouseReleased, this, [this] {
+        if (secondary_)
+            secondary_->mirrorWindow(viewerTools->CurrentImage());
+    });
+
+    const auto saveShown = [this] { return viewerTools->saveShownImage(); };
+    session_->creation.hooks.saveCurrentImage = saveShown;
+    session_->window.saveShownImage = saveShown;
+    session_->window.resetStripAndViewer = [this] {
+        strip->resetStrip();
+        viewerTools->clearViewer();
+    };
+    strip->hooks.saveShownImage = saveShown;
+    strip->hooks.clearViewer = [this] { viewerTools->clearViewer(); };
+    strip->hooks.showStripImage = [this](int index, Qt::MouseButton button) {
+        viewerTools->ImgPrev_MouseDown(index, button);
+    };
+}
+
+void MainForm::hookSaveShownImage()
+{
+    viewerTools->saveShownImageAtExit();
 }
 
 void MainForm::wireSession()
@@ -502,8 +573,8 @@ void MainForm::ExitApplication()
             hookCloseSecondaryDisplay();
     });
     step([&] {
-        if (viewerHoldsImage())
-            hookSaveShownImage();
+        // Also moves edited copies that still wait, from this run or an earlier one.
+        hookSaveShownImage();
     });
     step([&] { hookClearStudy(); });
     step([&] { ctx_.folders.moveExportDicomsToImageStore(ctx_.settings.ImageStore); });

@@ -4,9 +4,11 @@
 #include "acquisition/widgets/ExposureStrip.h"
 #include "core/StationContext.h"
 #include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "viewing/DicomImageUpdate.h"
 #include "viewing/DicomTagList.h"
 #include "viewing/widgets/DicomTagView.h"
 #include "viewing/widgets/SecondaryForm.h"
+#include "viewing/widgets/ViewerTools.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,6 +67,8 @@ public:
     DicomViewer* DV0 = nullptr;  // DV(0), the main viewer
     QPlainTextEdit* txtImageComment = nullptr;
     DicomTagView* tagView = nullptr;  // lvTags and txtEditTag
+    // The viewer module serving DV(0): gestures, view commands, saving back.
+    ViewerTools* viewerTools = nullptr;
     QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
     QTimer Timer1;  // the scan-folder watcher's tick
 
@@ -107,16 +111,18 @@ private:
     void hookCloseSecondaryDisplay();
     void hookOfferTwainSourceSelection() {}
     void hookLowSpaceWarning(bool requestDialog);
-    void hookSaveShownImage() {}
+    void hookSaveShownImage();
     void hookClearStudy() { session_->patients.ClearStudy(); }
     void hookShowCleanupDialog(ExitCleanup) {}
     bool viewerHoldsImage() const { return DV0->imageCount() > 0; }
     void wireStrip();
+    void wireViewerTools();
 
     StationContext& ctx_;
     std::unique_ptr<AcquisitionSession> session_;
     DicomTagList tags_;
     SecondaryForm* secondary_ = nullptr;
+    std::unique_ptr<DicomImageUpdate> imageUpdate_;
     bool exiting_ = false;
 };
 

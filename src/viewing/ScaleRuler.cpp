@@ -17,7 +17,8 @@ std::optional<int> ScaleRuler::customLength(const QString& answer)
 double ScaleRuler::pixelSpacing(const ToolkitImage& image)
 {
     bool ok = false;
-    const double value = QLocale::c().toDouble(image.attribute(0x0028, 0x0030).section(QLatin1Char('\\'), 0, 0).trimmed(), &ok);
+    const QString first = image.attribute(0x0028, 0x0030).section(QLatin1Char('\\'), 0, 0).trimmed();
+    const double value = QLocale::c().toDouble(first, &ok);
     return ok && std::isfinite(value) && value > 0 ? value : 0;
 }
 

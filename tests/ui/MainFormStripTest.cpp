@@ -45,7 +45,9 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
     ASSERT_EQ(form.DV0->imageCount(), 1);
     ToolkitImage shown = form.DV0->image(1);
     EXPECT_TRUE(stored.contains(shown.instanceUid()));
-    EXPECT_TRUE(shown.display().fitToWindow);
+    // Shown whole: the fit is frozen into the zoom and scroll it gives, for the tools to start from.
+    EXPECT_DOUBLE_EQ(shown.display().zoom,
+                     ViewGeometry::fitZoom(QSize(shown.displayedWidth(), shown.displayedHeight()), form.DV0->size()));
     ASSERT_GE(shown.labels().size(), 17);
     EXPECT_EQ(shown.labels()[0].text, "Lindqvist Åsa");
     EXPECT_EQ(shown.labels()[ViewerLabels::ZoomSlot - 1].text, ViewerLabels::zoomText(shown.display().zoomInEffect));

@@ -257,13 +257,14 @@ TEST(ViewerMouse, SideMarkerFollowsTheMouseWithoutAButton)
     s.hover({50, 60});
     s.hover({70, 90});
     const QList<ToolkitLabel>& labels = s.shown().labels();
-    const auto marker = std::find_if(labels.begin(), labels.end(), [](const ToolkitLabel& l) { return l.tagText == "DRAW"; });
+    const auto isMarker = [](const ToolkitLabel& l) { return l.tagText == "DRAW"; };
+    const auto marker = std::find_if(labels.begin(), labels.end(), isMarker);
     ASSERT_NE(marker, labels.end());
     EXPECT_EQ(marker->text, "R");
     EXPECT_EQ(marker->left, 70);
     EXPECT_EQ(marker->top, 90);
     EXPECT_EQ(marker->fontSize, 70);
-    EXPECT_EQ(std::count_if(labels.begin(), labels.end(), [](const ToolkitLabel& l) { return l.tagText == "DRAW"; }), 1);
+    EXPECT_EQ(std::count_if(labels.begin(), labels.end(), isMarker), 1);
 }
 
 TEST(ViewerMouse, BorrowedSecondaryViewerIsWindowedByTheRightButtonAndStaysCurrent)

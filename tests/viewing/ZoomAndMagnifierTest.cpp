@@ -123,8 +123,8 @@ TEST(Magnifier, ShowsTheStoredPointUnderTheCursorForEveryTurnAndMirror)
 
             ToolkitDisplay magnifier = main;
             magnifier.zoom = MagnifierPlacement::ZoomFactor * main.zoomInEffect;
-            const QPoint scroll =
-                MagnifierPlacement::scrollFor(stored, image, magnifier, QPoint(MagnifierPlacement::Half, MagnifierPlacement::Half));
+            const QPoint middle(MagnifierPlacement::Half, MagnifierPlacement::Half);
+            const QPoint scroll = MagnifierPlacement::scrollFor(stored, image, magnifier, middle);
             magnifier.scrollX = scroll.x();
             magnifier.scrollY = scroll.y();
             const QSize window(MagnifierPlacement::Side, MagnifierPlacement::Side);

@@ -74,7 +74,8 @@ ToolkitImage ScaleBurnIn::burn(const ToolkitImage& image, const QList<ToolkitLab
                     const int component = colour ? (s == 0 ? qRed(painted) : s == 1 ? qGreen(painted) : qBlue(painted))
                                                  : qGray(painted);
                     const double value = std::min(255.0, component * 255.0 / alpha) / 255.0;
-                    const double target = colour ? low + value * double(high - low) : darkest + value * (brightest - darkest);
+                    const double target =
+                        colour ? low + value * double(high - low) : darkest + value * (brightest - darkest);
                     v += (target - v) * alpha / 255.0;
                 }
                 const long long out = std::clamp<long long>(std::llround(v), low, high);

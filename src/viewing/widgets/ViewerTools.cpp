@@ -120,7 +120,8 @@ void ViewerTools::redisplay()
 
 QRect ViewerTools::panelOf(const ToolkitImage& image) const
 {
-    for (const DicomViewer* v : {static_cast<const DicomViewer*>(activeViewer()), static_cast<const DicomViewer*>(main_)}) {
+    const DicomViewer* active = activeViewer();
+    for (const DicomViewer* v : {active, static_cast<const DicomViewer*>(main_)}) {
         if (const int index = v ? indexOf(image, v) : 0)
             return v->panelRect(index);
     }

@@ -28,7 +28,14 @@ namespace station {
 class ViewerTools : public QObject {
     Q_OBJECT
 public:
-    enum Tool : int { NoTool = 0, PanTool = 2, MagnifierTool = 3, CropTool = 8, PresetRegionTool = 10, RegionWindowTool = 11 };
+    enum Tool : int {
+        NoTool = 0,
+        PanTool = 2,
+        MagnifierTool = 3,
+        CropTool = 8,
+        PresetRegionTool = 10,  // set by the presets dialog; no gesture uses it
+        RegionWindowTool = 11,
+    };
     static constexpr quint32 SelectionColour = 0xFF4444;
     static constexpr int SelectionFrameWidth = 3;
 

@@ -51,6 +51,7 @@ void ViewerTools::LoadImages2(const QString& path, int flag)
         return;
     v->setRedraw(false);
     v->clearImages();
+    viewStates_->FirstIndex = FirstStripIndex;
     const int panels = v->rows() * v->columns();
     // Shown, then frozen at the fit the panel gives it, its view state kept.
     const auto show = [&](ToolkitImage image, int stripIndex) {
@@ -79,7 +80,8 @@ void ViewerTools::LoadImages2(const QString& path, int flag)
         for (int k = 0; k < panels; ++k) {
             const int index = FirstStripIndex + k;
             const QString file = index <= count ? pathOf(index) : QString();
-            const bool loaded = !file.isEmpty() && guard.step([&] { show(loadForDisplay(file, flag == 0 && file == path), index); });
+            const bool loaded = !file.isEmpty()
+                                && guard.step([&] { show(loadForDisplay(file, flag == 0 && file == path), index); });
             if (!loaded) {
                 ToolkitImage blank;
                 guard.step([&] {
@@ -258,7 +260,8 @@ void ViewerTools::CreateImageWithScale(int millimetres)
         copy.labels().clear();
         ctx_.debug(QStringLiteral("Creating text label."));
         ctx_.debug(QStringLiteral("Creating ruler label."));
-        const ScaleRuler::Labels labels = ScaleRuler::labelsFor(millimetres, spacing, QSize(copy.width(), copy.height()));
+        const ScaleRuler::Labels labels =
+            ScaleRuler::labelsFor(millimetres, spacing, QSize(copy.width(), copy.height()));
         ctx_.debug(QStringLiteral("Add labels to new image."));
         ctx_.debug(QStringLiteral("Burn labels into image."));
         const int bits = source.attributeInt(0x0028, 0x0101, copy.pixels().bitsStored);

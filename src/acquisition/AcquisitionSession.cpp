@@ -8,9 +8,11 @@ AcquisitionSession::AcquisitionSession(StationContext& ctx)
       patients(ctx, database, panel, study, window),
       images(ctx, database, patients, study, window),
       creation(ctx, study, panel, images),
+      fileImport(ctx, images),
       pipeline(ctx, creation),
       watcher(ctx, pipeline)
 {
+    pipeline.importDicom = [this](const QString& path, const QString& name) { fileImport.ImportDicom(path, name); };
 }
 
 }  // namespace station

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/AcquisitionPipeline.h"
+#include "acquisition/DicomFileImport.h"
 #include "acquisition/ImageCreation.h"
 #include "acquisition/ScanFolderWatcher.h"
 #include "core/StationContext.h"
@@ -27,6 +28,7 @@ public:
     PatientRecords patients;
     ImageRecords images;
     ImageCreation creation;
+    DicomFileImport fileImport;
     AcquisitionPipeline pipeline;
     ScanFolderWatcher watcher;
 };

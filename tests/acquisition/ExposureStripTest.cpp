@@ -177,3 +177,25 @@ TEST(ExposureStrip, AMissingFileIsReportedWithMessage38AndAddsNoEntry)
     EXPECT_EQ(s.strip->layout().count(), 1);
     EXPECT_TRUE(s.shown.isEmpty());
 }
+
+TEST(ExposureStrip, AnImportedImageIsUnmarkedShowsOnlyOriginalAndTakesOverARemovedLastEntry)
+{
+    StripStation s;
+    s.ctx.settings.AutoCheckSend = 1;
+    ExposureStrip& strip = *s.strip;
+    strip.CreateThumbnailImage(s.store(64, 48, "3.1"));
+    strip.AddImportedThumbnail(s.store(64, 48, "3.2", {{0x19, "Knie"}, {0x24, "Original"}}));
+    EXPECT_EQ(strip.lblImgInfo(2)->text(), "ORIGINAL");
+    EXPECT_FALSE(strip.chkSend(2)->isChecked());  // whatever AutoCheckSend says
+    EXPECT_EQ(strip.ImgPrev(2)->y(), strip.ImgPrev(1)->y() + strip.ImgPrev(1)->height() + 100 / 15);
+    EXPECT_EQ(s.shown.last(), s.ctx.settings.ImageStore + "3.2.dcm");
+
+    const int top = strip.ImgPrev(2)->y();
+    strip.setPopupThumbnail(2);
+    strip.PreviewPopupDelete();
+    strip.AddImportedThumbnail(s.store(64, 48, "3.3", {{0x19, "Knie"}}));
+    EXPECT_EQ(strip.layout().count(), 3);  // template and two entries: the removed one was reused
+    EXPECT_EQ(strip.ImgPrev(2)->y(), top);
+    EXPECT_EQ(strip.lblImgInfo(2)->text(), "Knie");
+    EXPECT_EQ(strip.imagePaths().last(), s.ctx.settings.ImageStore + "3.3.dcm");
+}

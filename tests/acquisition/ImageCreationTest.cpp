@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 #include "ToolkitTestSupport.h"
 #include "acquisition/AcquisitionPipeline.h"
+#include "acquisition/DicomFileImport.h"
 #include "acquisition/ImageCreation.h"
 #include "acquisition/ScanFolderWatcher.h"
 #include "core/DateTexts.h"
@@ -285,4 +286,42 @@ TEST(ImageCreationPipeline, APictureThatVanishedGivesTheLogLineAndNoImage)
     EXPECT_TRUE(s.folder.readFile("Logs/Error.log").contains("gone.tif (import failed)CreateDicomImage"));
     EXPECT_EQ(s.study.ImageNumber, 1);  // the counter moved on all the same
     EXPECT_TRUE(s.stored().isEmpty());
+}
+
+TEST(DicomFileImport, AnInboxDicomFileIsStoredUnderItsNameOrAsANewCopyAndRegistered)
+{
+    Station s;
+    DicomFileImport import(s.ctx, *s.images);
+    QStringList thumbnails;
+    import.hooks.addThumbnail = [&](const QString& p) { thumbnails << p; };
+    s.pipeline->importDicom = [&](const QString& path, const QString& name) { import.ImportDicom(path, name); };
+
+    // A received image of another study keeps its own attributes.
+    ToolkitImage received;
+    test::writeTiff(s.folder.path("picture.tif"), test::patternSamples(32, 24, 1, 2000), {16, false, false, 1, 0});
+    received.importPicture(s.folder.path("picture.tif"));
+    received.setStudyUid("1.2.3.4");
+    received.setAttribute(0x0010, 0x0010, QString("Remote^Patient"));
+    const QString uid = "1.2.3.4.5";
+    received.setInstanceUid(uid);
+    received.writeDicom(s.folder.path("station/scans/" + uid + ".dcm"));
+    s.watcher->Timer1_Timer();
+    s.watcher->Timer1_Timer();
+    EXPECT_TRUE(s.inbox().isEmpty());
+    ASSERT_EQ(s.stored(), QStringList{uid + ".dcm"});
+    EXPECT_EQ(ToolkitImage::readDicom(s.ctx.settings.ImageStore + uid + ".dcm").patientName(), "Remote^Patient");
+    EXPECT_EQ(thumbnails.size(), 1);
+
+    // The same name again: the stored file stays, a copy with a new UID joins it.
+    received.writeDicom(s.folder.path("station/scans/" + uid + ".dcm"));
+    s.watcher->Timer1_Timer();
+    s.watcher->Timer1_Timer();
+    EXPECT_TRUE(s.inbox().isEmpty());
+    EXPECT_EQ(s.stored().size(), 2);
+    s.db->OpenPatientDatabase();
+    const auto rows = s.db->QueryPatientDatabase([](PatientDatabase& d) { return d.imagesOfStudy("1.2.3.4"); });
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->size(), 2);
+    for (const ImageRecord& r : *rows)
+        EXPECT_EQ(r.FKeyPatID1, "4711");  // rows belong to the current patient
 }

@@ -84,6 +84,9 @@ public:
 
     // Adds the entry of a DICOM file (image creation, import, image list).
     void CreateThumbnailImage(const QString& path);
+    // The entry of a DICOM file imported from the inbox: no study check, a
+    // removed last entry is taken over, the send box starts unmarked.
+    void AddImportedThumbnail(const QString& storedPath);
     void UpdateStripScrollbar();
     void ScrollStripIntoView(int top, int height);
     void PreviewPopupCheck();

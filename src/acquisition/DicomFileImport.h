@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/StationContext.h"
+#include "database/ImageRecords.h"
+#include "database/PatientWindowHooks.h"
+
+#include <QString>
+#include <functional>
+
+namespace station {
+
+// A DICOM file from the inbox (a received image, a crop, a scale copy) joins
+// the strip and the database under the current patient, its own attributes
+// unchanged.
+class DicomFileImport {
+public:
+    struct Hooks {
+        std::function<PendingMove()> saveCurrentImage;
+        std::function<void(const QString& storedPath)> addThumbnail;
+        std::function<void()> processEvents;
+    };
+
+    DicomFileImport(StationContext& context, ImageRecords& records) : ctx_(context), records_(records) {}
+
+    Hooks hooks;
+
+    // Returns the stored file, "" when nothing could be stored. Failing steps
+    // are logged under "MainForm ImportDicom" and the next step runs.
+    QString ImportDicom(const QString& path, const QString& name);
+
+private:
+    StationContext& ctx_;
+    ImageRecords& records_;
+};
+
+}  // namespace station

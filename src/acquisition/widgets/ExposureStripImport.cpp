@@ -1,0 +1,66 @@
+#include "acquisition/widgets/ExposureStrip.h"
+
+#include "core/ErrorGuard.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
+#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "viewing/ThumbnailPicture.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace station {
+
+void ExposureStrip::AddImportedThumbnail(const QString& storedPath)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm ImportDicom"));
+    ToolkitImageList list;
+    guard.step([&] { list.read(storedPath); });
+    if (list.count() == 0)
+        return;
+    ctx_.debug(QStringLiteral("Creating preview image"));
+
+    // The last entry, when it was removed, is taken over in its place.
+    const int count = layout_.count();
+    const bool reuse = count >= 2 && !layout_.entry(count - 1).visible;
+    const int index = reuse ? count - 1 : count;
+    layout_.ensure(index);
+    ensureWidgets(index);
+    StripLayout::Entry& entry = layout_.entry(index);
+
+    guard.step([&] {
+        ToolkitImage image = list.item(1);
+        const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
+        ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
+        const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
+        if (pixmap.isNull())
+            throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
+        imgPrev_[index]->setPixmap(pixmap);
+        entry.width = pixmap.width() * StripLayout::TwipsPerPixel;
+        entry.height = pixmap.height() * StripLayout::TwipsPerPixel;
+    });
+    entry.path = storedPath;
+    if (!reuse)
+        guard.step([&] { layout_.place(index, index - 1); });
+
+    guard.step([&] {
+        // An original shows only its marker; other images show their body part.
+        const ToolkitImage image = list.item(1);
+        const bool original = image.hasAttribute(0x0019, 0x0024)
+                              && image.attribute(0x0019, 0x0024).toUpper() == QLatin1String("ORIGINAL");
+        QString line = original ? QStringLiteral("ORIGINAL") : image.attribute(0x0019, 0x0019);
+        entry.info = line.replace(QLatin1Char('^'), QLatin1Char(' '));
+    });
+    if (!reuse)
+        entry.checked = false;  // a reused entry keeps its mark
+    entry.visible = true;
+    layout_.select(index);
+    sync();
+    ctx_.debug(QStringLiteral("OK"));
+    guard.step([&] {
+        if (hooks.showNewestImage)
+            hooks.showNewestImage(layout_.entry(layout_.count() - 1).path);
+    });
+    guard.step([&] { showCount(); });
+}
+
+}  // namespace station

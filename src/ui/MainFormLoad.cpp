@@ -1,0 +1,293 @@
+#include "ui/MainForm.h"
+
+#include "core/BodypartCatalog.h"
+#include "core/ErrorGuard.h"
+#include "core/ProcessUtils.h"
+#include "core/RegistryImport.h"
+#include "core/SettingsPersistence.h"
+#include "core/widgets/MessageBoxReporter.h"
+#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "viewing/ViewerLabels.h"
+#include "viewing/widgets/ViewerGrid.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStorageInfo>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace station {
+
+void MainForm::Form_Load()
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm Form_Load"));
+    const QString& app = ctx_.AppFolder;
+
+    guard.step([&] { ctx_.MammoViewSelection = -1; });
+    guard.step([&] { LoadTags(); });
+    guard.step([&] {
+        ctx_.FormLoading = true;
+        tabMain->setFixedWidth(4000 / TwipsPerPixel);
+    });
+    guard.step([&] { RegistryImport::runOnce(app, ctx_.store); });
+    guard.step([&] { ctx_.folders.ensurePatientIdSeed(); });
+    guard.step([&] {
+        setWindowTitle(ctx_.identity.ApplicationTitle + QLatin1Char(' ') + ctx_.identity.VersionText);
+        if (!ctx_.identity.IconPath.isEmpty())
+            setWindowIcon(QIcon(ctx_.identity.IconPath));
+    });
+    guard.step([&] { statusPanels[3]->setText(ctx_.identity.CopyrightText); });
+    guard.step([&] {
+        SettingsPersistence::LoadSettings(ctx_.store, app, ctx_.settings);
+        move(qRound(ctx_.settings.x / TwipsPerPixel), qRound(ctx_.settings.y / TwipsPerPixel));
+    });
+    guard.step([&] { picViewPos->setVisible(ctx_.settings.MammoButtons != 0); });
+    guard.step([&] {
+        const QStringList failed = ctx_.folders.createStartFolders(ctx_.settings.ImageStore);
+        if (!failed.isEmpty())
+            throw StationError(StationError::PathNotFound, QStringLiteral("Path not found: ") + failed.join(QStringLiteral(", ")));
+    });
+    guard.step([&] { ctx_.folders.moveInboxLeftovers(ctx_.logger, guard.source()); });
+    guard.step([&] {
+        const QStringList failed = ctx_.folders.createRawFolders();
+        if (!failed.isEmpty())
+            throw StationError(StationError::PathNotFound, QStringLiteral("Path not found: ") + failed.join(QStringLiteral(", ")));
+    });
+    guard.step([&] { ctx_.folders.ensurePatientDatabase(); });
+    guard.step([&] { ctx_.ViewerLayout = 1; });
+    guard.step([&] { hookBuildCaptionsAndLayout(); });
+    guard.step([&] { loadBodyparts(); });
+    guard.step([&] {
+        if (ctx_.settings.AutoListen == 1 && ctx_.settings.ReceivingPort > 0)
+            hookStartStorageService();
+    });
+    guard.step([&] { applyCommandPanels(); });
+    guard.step([&] { applyWindowPlacement(); });
+    guard.step([&] {
+        if (ctx_.settings.InitTab >= 0 && ctx_.settings.InitTab < tabMain->count())
+            tabMain->setCurrentIndex(ctx_.settings.InitTab);
+    });
+    guard.step([&] {
+        ctx_.FormLoading = false;
+        if (windowState() & Qt::WindowMaximized) {
+            // Kiosk set-ups run without a window manager that would honour
+            // the maximised state: fill the screen ourselves.
+            if (const QScreen* screen = this->screen())
+                setGeometry(screen->availableGeometry());
+            showMaximized();
+        } else {
+            show();
+        }
+    });
+    guard.step([&] { checkFreeSpace(); });
+    guard.step([&] { startLocalWorklistImport(); });
+    guard.step([&] {
+        if (ctx_.settings.SecDisp == 1)
+            hookShowSecondaryDisplay();
+    });
+    guard.step([&] { hookOfferTwainSourceSelection(); });
+}
+
+void MainForm::hookBuildCaptionsAndLayout()
+{
+    // Each caption whose look-up fails keeps its design text. Only the first
+    // failure is logged: without a language database every look-up fails,
+    // and one line says all there is to say.
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
+    LanguageTexts& texts = *ctx_.texts;
+    LanguageTexts::Batch batch(texts);
+    std::exception_ptr firstFailure;
+    auto caption = [&](const QString& key, const std::function<void(const QString&)>& set) {
+        try {
+            set(texts.ComponentText(key));
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    };
+    for (int i = 0; i < tabMain->count(); ++i)
+        caption(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
+    // Texts of the strip and the tag list; an empty text keeps the design caption.
+    for (QAction* item : strip->PreviewPopup->actions()) {
+        if (!item->isSeparator())
+            caption(item->objectName(), [&](const QString& text) {
+                if (!text.isEmpty())
+                    item->setText(text);
+            });
+    }
+    const auto title = [&](const std::function<QString()>& lookUp, QString& into) {
+        try {
+            if (const QString text = lookUp(); !text.isEmpty())
+                into = text;
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
+    };
+    title([&] { return texts.TitleText(QStringLiteral("Statusbar1.Images")); }, strip->imagesWord);
+    QString tagColumns[2] = {QStringLiteral("Description"), QStringLiteral("Value")};
+    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(1)")); }, tagColumns[0]);
+    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(2)")); }, tagColumns[1]);
+    tagView->setColumnTitles(tagColumns[0], tagColumns[1]);
+    session_->panel.loadLabels(texts, ctx_.settings.PatientCaptions);
+    if (firstFailure)
+        guard.step([&] { std::rethrow_exception(firstFailure); });
+}
+
+void MainForm::loadBodyparts()
+{
+    const QStringList parts = BodypartCatalog::read(ctx_.AppFolder);
+    cmbBodypart->clear();
+    lstBodypart->clear();
+    cmbBodypart->addItems(parts);
+    lstBodypart->addItems(parts);
+    const int index = BodypartCatalog::initialSelection(ctx_.settings.BodypartIndex, int(parts.size()));
+    cmbBodypart->setCurrentIndex(index);
+    lstBodypart->setCurrentRow(index);
+    lblCurFilter->setText(index >= 0 ? lstBodypart->item(index)->text() : QString());
+}
+
+void MainForm::applyCommandPanels()
+{
+    const bool touch = ctx_.settings.TouchScreen == 1;
+    picTouch->setVisible(touch);
+    cmdTouchPreviewUp->setVisible(touch);
+    cmdTouchPreviewDown->setVisible(touch);
+    picDefault->setVisible(!touch);
+}
+
+void MainForm::applyWindowPlacement()
+{
+    const SettingsStore& store = ctx_.store;
+    const auto maximized = SettingsStore::toSmallInt(store.text(QStringLiteral("GUI"), QStringLiteral("Maximized"), QStringLiteral("1")));
+    if (maximized && *maximized == 0) {
+        auto twips = [&](const char* key, int fallback) {
+            const auto v = SettingsStore::toInt(store.text(QStringLiteral("GUI"), QString::fromLatin1(key), QString::number(fallback)));
+            return v ? *v : fallback;
+        };
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        const int left = twips("WinLeft", 0), top = twips("WinTop", 0);
+        const int width = twips("WinWidth", this->width() * TwipsPerPixel);
+        const int height = twips("WinHeight", this->height() * TwipsPerPixel);
+        move(left / TwipsPerPixel, top / TwipsPerPixel);
+        if (width > 0 && height > 0)
+            resize(width / TwipsPerPixel, height / TwipsPerPixel);
+    } else {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void MainForm::checkFreeSpace()
+{
+    if (freeSpace() >= FreeSpaceLimit)
+        return;
+    if (ctx_.settings.RequestAutoDelete == 1) {
+        hookLowSpaceWarning(true);
+    } else {
+        hookShowCleanupDialog(ExitCleanup::Automatic);
+        if (freeSpace() < FreeSpaceLimit)
+            hookLowSpaceWarning(false);
+    }
+}
+
+void MainForm::startLocalWorklistImport()
+{
+    if (ctx_.settings.ImportLocalGDT != 1)
+        return;
+    const QString program = ctx_.AppFolder + QStringLiteral("/gdt/zevirev");
+    const qint64 pid = ProcessUtils::FindProcessByPath(program);
+    if (ProcessUtils::IsProcessRunning(pid)) {
+        localWorklistImportPid = pid;
+        return;
+    }
+    qint64 started = 0;
+    if (!QProcess::startDetached(program, {}, ctx_.AppFolder + QStringLiteral("/gdt"), &started))
+        throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + program);
+    localWorklistImportPid = started;
+}
+
+MainForm::ExitCleanup MainForm::exitCleanupFor(const Settings& settings)
+{
+    if (settings.RequestAutoDelete == 1)
+        return ExitCleanup::RequestDialog;
+    if (settings.AutoDelete == 1)
+        return ExitCleanup::Automatic;
+    return ExitCleanup::None;
+}
+
+void MainForm::ExitApplication()
+{
+    if (exiting_)
+        return;
+    exiting_ = true;
+    // Exit steps are guarded one by one and never logged: a failing step must
+    // not keep the next ones from saving and moving the user's images.
+    auto step = [](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+        }
+    };
+    step([&] {
+        if (ctx_.StoreListening) {
+            hookStopStorageService();
+            ctx_.StoreListening = false;
+        }
+    });
+    step([&] { Timer1.stop(); });
+    step([&] {
+        if (ctx_.settings.SecDisp == 1)
+            hookCloseSecondaryDisplay();
+    });
+    step([&] {
+        // Also moves edited copies that still wait, from this run or an earlier one.
+        hookSaveShownImage();
+    });
+    step([&] { hookClearStudy(); });
+    step([&] { ctx_.folders.moveExportDicomsToImageStore(ctx_.settings.ImageStore); });
+    step([&] {
+        QCoreApplication::processEvents();
+        StationFolders::emptyFolder(ctx_.folders.exportFolder());
+        QCoreApplication::processEvents();
+        StationFolders::emptyFolder(ctx_.folders.processingFolder());
+    });
+    step([&] {
+        const ExitCleanup cleanup = exitCleanupFor(ctx_.settings);
+        if (cleanup != ExitCleanup::None)
+            hookShowCleanupDialog(cleanup);
+    });
+    step([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this)
+                w->close();
+        close();
+    });
+    if (endProcess)
+        endProcess();
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinLeft"), QString::number(x() * TwipsPerPixel));
+    ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinTop"), QString::number(y() * TwipsPerPixel));
+    SaveTags();
+    if (!exiting_) {
+        // A close by the user goes through the orderly shutdown instead.
+        event->ignore();
+        ExitApplication();
+        return;
+    }
+    event->accept();
+}
+
+}  // namespace station

@@ -192,19 +192,7 @@ void ExposureStrip::CreateThumbnailImage(const QString& path)
                                                   image.attribute(0x0019, 0x0024));
         entry.checked = StripLayout::sendMark(ctx_.settings.AutoCheckSend, marked, image.attribute(0x0019, 0x0024));
     });
-    guard.step([&] {
-        ToolkitImage image = list.item(1);
-        const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
-        ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
-        // Read afresh: a picture rewritten under the same name within a second
-        // must not come back from the pixmap cache.
-        const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
-        if (pixmap.isNull())
-            throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
-        imgPrev_[index]->setPixmap(pixmap);
-        entry.width = pixmap.width() * StripLayout::TwipsPerPixel;
-        entry.height = pixmap.height() * StripLayout::TwipsPerPixel;
-    });
+    guard.step([&] { showThumbnailPicture(index, list.item(1)); });
     entry.path = path;
     guard.step([&] { layout_.place(index, last); });
     entry.visible = true;
@@ -217,6 +205,21 @@ void ExposureStrip::CreateThumbnailImage(const QString& path)
             hooks.showNewestImage(layout_.entry(layout_.count() - 1).path);
     });
     guard.step([&] { showCount(); });
+}
+
+void ExposureStrip::showThumbnailPicture(int index, ToolkitImage image)
+{
+    const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
+    ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
+    // Read afresh: a picture rewritten under the same name within a second
+    // must not come back from the pixmap cache.
+    const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
+    if (pixmap.isNull())
+        throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
+    imgPrev_[index]->setPixmap(pixmap);
+    StripLayout::Entry& entry = layout_.entry(index);
+    entry.width = pixmap.width() * StripLayout::TwipsPerPixel;
+    entry.height = pixmap.height() * StripLayout::TwipsPerPixel;
 }
 
 void ExposureStrip::showCount()

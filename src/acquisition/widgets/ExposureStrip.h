@@ -2,6 +2,7 @@
 
 #include "acquisition/StripLayout.h"
 #include "core/StationContext.h"
+#include "core/dicom_toolkit/ToolkitImage.h"
 #include "database/CurrentStudy.h"
 #include "database/PatientRecords.h"
 #include "database/PatientWindowHooks.h"
@@ -122,6 +123,8 @@ private:
     }
     void buildControls();
     void ensureWidgets(int index);
+    // Renders the image's thumbnail picture into entry index and takes its size.
+    void showThumbnailPicture(int index, ToolkitImage image);
     void ImgPrev_MouseDown(int index, Qt::MouseButton button);
     // Puts every control where the layout says.
     void sync();

@@ -3,10 +3,6 @@
 #include "core/ErrorGuard.h"
 #include "core/dicom_toolkit/ToolkitImage.h"
 #include "core/dicom_toolkit/ToolkitImageList.h"
-#include "viewing/ThumbnailPicture.h"
-
-#include <QImage>
-#include <QPixmap>
 
 namespace station {
 
@@ -27,17 +23,7 @@ void ExposureStrip::AddImportedThumbnail(const QString& storedPath)
     ensureWidgets(index);
     StripLayout::Entry& entry = layout_.entry(index);
 
-    guard.step([&] {
-        ToolkitImage image = list.item(1);
-        const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
-        ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
-        const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
-        if (pixmap.isNull())
-            throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
-        imgPrev_[index]->setPixmap(pixmap);
-        entry.width = pixmap.width() * StripLayout::TwipsPerPixel;
-        entry.height = pixmap.height() * StripLayout::TwipsPerPixel;
-    });
+    guard.step([&] { showThumbnailPicture(index, list.item(1)); });
     entry.path = storedPath;
     if (!reuse)
         guard.step([&] { layout_.place(index, index - 1); });

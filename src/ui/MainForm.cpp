@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -39,6 +40,7 @@ MainForm::MainForm(StationContext& context, QWidget* parent) : QMainWindow(paren
     wireStrip();
     wireSession();
     wireViewerTools();
+    wireCommands();
 }
 
 void MainForm::wireSession()
@@ -111,23 +113,6 @@ void MainForm::buildControls()
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
 
-    tabMain = new QTabWidget(central);
-    tabMain->setObjectName(QStringLiteral("tabMain"));
-    auto* patientTab = new QWidget(tabMain);
-    auto* patientLayout = new QVBoxLayout(patientTab);
-    ListView1 = new QTableView(patientTab);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->verticalHeader()->hide();
-    ListView1->horizontalHeader()->hide();
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    patientLayout->addWidget(ListView1);
-    tagView = new DicomTagView(tags_, patientTab);
-    patientLayout->addWidget(tagView);
-    tabMain->addTab(patientTab, QStringLiteral("Patient"));
-    tabMain->addTab(new QWidget(tabMain), QStringLiteral("Image"));
-    layout->addWidget(tabMain);
-
     auto* viewerArea = new QVBoxLayout;
     viewerArea->setSpacing(0);
     DV0 = new DicomViewer(central);
@@ -143,38 +128,66 @@ void MainForm::buildControls()
     viewerArea->addWidget(txtImageComment);
     layout->addLayout(viewerArea, 1);
 
-    auto* panels = new QVBoxLayout;
-    picDefault = new QWidget(central);
-    picDefault->setObjectName(QStringLiteral("picDefault"));
-    auto* defaultLayout = new QVBoxLayout(picDefault);
-    cmbBodypart = new QComboBox(picDefault);
-    cmbBodypart->setObjectName(QStringLiteral("cmbBodypart"));
-    defaultLayout->addWidget(cmbBodypart);
-    defaultLayout->addStretch(1);
+    tabMain = new QTabWidget(central);
+    tabMain->setObjectName(QStringLiteral("MainTabs"));
+    layout->addWidget(tabMain);
 
-    picTouch = new QWidget(central);
-    picTouch->setObjectName(QStringLiteral("picTouch"));
-    auto* touchLayout = new QVBoxLayout(picTouch);
-    lblCurFilter = new QLabel(picTouch);
-    lblCurFilter->setObjectName(QStringLiteral("lblCurFilter"));
-    lstBodypart = new QListWidget(picTouch);
-    lstBodypart->setObjectName(QStringLiteral("lstBodypart"));
-    touchLayout->addWidget(lblCurFilter);
-    touchLayout->addWidget(lstBodypart, 1);
+    // Tab 0: the command panels of both layouts in the same place; only one is shown.
+    auto* commandTab = new QWidget(tabMain);
+    auto* commandLayout = new QVBoxLayout(commandTab);
+    commandLayout->setContentsMargins(2, 2, 2, 2);
+    standardPanel = new StandardPanel(ctx_.AppFolder, commandTab);
+    touchPanel = new TouchPanel(ctx_, ctx_.AppFolder, commandTab);
+    commandLayout->addWidget(standardPanel);
+    commandLayout->addWidget(touchPanel);
+    commandLayout->addStretch(1);
+    picDefault = standardPanel;
+    picTouch = touchPanel;
+    picViewPos = touchPanel->picViewPos;
+    cmbBodypart = standardPanel->cmbBodypart;
+    lstBodypart = touchPanel->lstBodypart;
+    lblCurFilter = touchPanel->lblCurFilter;
+    tabMain->addTab(commandTab, QStringLiteral("Main Menu"));
 
-    picViewPos = new QWidget(central);
-    picViewPos->setObjectName(QStringLiteral("picViewPos"));
-    panels->addWidget(picDefault, 1);
-    panels->addWidget(picTouch, 1);
-    panels->addWidget(picViewPos);
-    layout->addLayout(panels);
+    // Tab 1 holds the database browser once it exists.
+    auto* queryTab = new QWidget(tabMain);
+    queryTab->setObjectName(QStringLiteral("tabQuery"));
+    tabMain->addTab(queryTab, QStringLiteral("Query"));
+
+    auto* patientTab = new QWidget(tabMain);
+    auto* patientLayout = new QVBoxLayout(patientTab);
+    ListView1 = new QTableView(patientTab);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->verticalHeader()->hide();
+    ListView1->horizontalHeader()->hide();
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    patientLayout->addWidget(ListView1);
+    auto* patientButtons = new QGridLayout;
+    auto button = [&](const char* name, const char* caption, int row, int column) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), patientTab);
+        b->setObjectName(QString::fromLatin1(name));
+        patientButtons->addWidget(b, row, column);
+        return b;
+    };
+    cmdNewPatient = button("cmdNewPatient", "New Patient", 0, 0);
+    cmdNewStudy = button("cmdNewStudy", "New Study", 0, 1);
+    cmdEditPatient = button("cmdEditPatient", "Edit Patient", 1, 0);
+    cmdImport = button("cmdImport", "Import", 1, 1);
+    patientLayout->addLayout(patientButtons);
+    tagView = new DicomTagView(tags_, patientTab);
+    patientLayout->addWidget(tagView, 1);
+    tabMain->addTab(patientTab, QStringLiteral("Patient Data"));
     setCentralWidget(central);
 
-    for (int i = 0; i < 4; ++i) {
-        statusPanels[i] = new QLabel(this);
-        statusPanels[i]->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i + 1));
-        statusBar()->addWidget(statusPanels[i], i == 0 ? 1 : 0);
-    }
+    menus = new MainMenuBar(this);
+    setMenuBar(menus);
+    StatusBar1 = new MainStatusBar(this);
+    setStatusBar(StatusBar1);
+    for (int i = 0; i < 4; ++i)
+        statusPanels[i] = StatusBar1->panel(i + 1);
+    bodyparts = new BodypartSelection(ctx_, cmbBodypart, lstBodypart, lblCurFilter, touchPanel->cmdListUp,
+                                      touchPanel->cmdListDown, this);
 }
 
 void MainForm::raiseFromOtherInstance()

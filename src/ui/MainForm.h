@@ -9,6 +9,13 @@
 #include "viewing/widgets/DicomTagView.h"
 #include "viewing/widgets/SecondaryForm.h"
 #include "viewing/widgets/ViewerTools.h"
+#include "viewing/widgets/WLForm.h"
+#include "ui/BodypartSelection.h"
+#include "ui/CommandRouter.h"
+#include "ui/MainMenuBar.h"
+#include "ui/MainStatusBar.h"
+#include "ui/StandardPanel.h"
+#include "ui/TouchPanel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -70,6 +77,18 @@ public:
     // The viewer module serving DV(0): gestures, view commands, saving back.
     ViewerTools* viewerTools = nullptr;
     QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The command panels of both layouts, the menus and the status bar; the
+    // router leads their controls to the operations.
+    StandardPanel* standardPanel = nullptr;
+    TouchPanel* touchPanel = nullptr;
+    MainMenuBar* menus = nullptr;
+    MainStatusBar* StatusBar1 = nullptr;
+    BodypartSelection* bodyparts = nullptr;
+    CommandRouter* router = nullptr;
+    QPushButton* cmdNewPatient = nullptr;
+    QPushButton* cmdNewStudy = nullptr;
+    QPushButton* cmdEditPatient = nullptr;
+    QPushButton* cmdImport = nullptr;
     QTimer Timer1;  // the scan-folder watcher's tick
 
     // Process id of the local worklist import program started at load.
@@ -79,6 +98,9 @@ public:
     static ExitCleanup exitCleanupFor(const Settings& settings);
 
     void raiseFromOtherInstance();
+    // Shows the command panel of the layout that TouchScreen selects and the
+    // view positions when MammoButtons asks for them.
+    void applyCommandPanels();
 
     // Shows the strip's newest image in DV(0): the strip calls it for every
     // new entry. loadNewestImage is the plain version: the image with its
@@ -90,11 +112,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
-    void applyCommandPanels();
     void applyWindowPlacement();
+    void storeWindowPlacement();
+    void wireCommands();
+    void wireViewerCommands();
+    void setViewerLayout(int panels);
+    void selectTool(int tool, QPushButton* touchButton);
+    void openTouchWindowPanel(int mode, QPushButton* button);
+    QString captionOf(const QString& control) const;
     void loadBodyparts();
     void checkFreeSpace();
     void startLocalWorklistImport();
@@ -123,6 +153,7 @@ private:
     DicomTagList tags_;
     SecondaryForm* secondary_ = nullptr;
     std::unique_ptr<DicomImageUpdate> imageUpdate_;
+    WLForm* wlForm_ = nullptr;
     bool exiting_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/MainForm.h"
+#include "ui/CaptionLoader.h"
 
 #include "core/BodypartCatalog.h"
 #include "core/ErrorGuard.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,7 +54,6 @@ void MainForm::Form_Load()
         SettingsPersistence::LoadSettings(ctx_.store, app, ctx_.settings);
         move(qRound(ctx_.settings.x / TwipsPerPixel), qRound(ctx_.settings.y / TwipsPerPixel));
     });
-    guard.step([&] { picViewPos->setVisible(ctx_.settings.MammoButtons != 0); });
     guard.step([&] {
         const QStringList failed = ctx_.folders.createStartFolders(ctx_.settings.ImageStore);
         if (!failed.isEmpty())
@@ -104,57 +106,34 @@ void MainForm::hookBuildCaptionsAndLayout()
     // failure is logged: without a language database every look-up fails,
     // and one line says all there is to say.
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
-    LanguageTexts& texts = *ctx_.texts;
-    LanguageTexts::Batch batch(texts);
-    std::exception_ptr firstFailure;
-    auto caption = [&](const QString& key, const std::function<void(const QString&)>& set) {
-        try {
-            set(texts.ComponentText(key));
-        } catch (...) {
-            if (!firstFailure)
-                firstFailure = std::current_exception();
-        }
-    };
+    CaptionLoader captions(*ctx_.texts);
     for (int i = 0; i < tabMain->count(); ++i)
-        caption(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
-    // Texts of the strip and the tag list; an empty text keeps the design caption.
+        captions.component(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
     for (QAction* item : strip->PreviewPopup->actions()) {
         if (!item->isSeparator())
-            caption(item->objectName(), [&](const QString& text) {
-                if (!text.isEmpty())
-                    item->setText(text);
-            });
+            captions.component(item->objectName(), [&](const QString& text) { item->setText(text); });
     }
-    const auto title = [&](const std::function<QString()>& lookUp, QString& into) {
-        try {
-            if (const QString text = lookUp(); !text.isEmpty())
-                into = text;
-        } catch (...) {
-            if (!firstFailure)
-                firstFailure = std::current_exception();
-        }
-    };
-    title([&] { return texts.TitleText(QStringLiteral("Statusbar1.Images")); }, strip->imagesWord);
+    captions.title(QStringLiteral("Statusbar1.Images"), [&](const QString& text) { strip->imagesWord = text; });
+    StatusBar1->loadCaptions(captions);
     QString tagColumns[2] = {QStringLiteral("Description"), QStringLiteral("Value")};
-    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(1)")); }, tagColumns[0]);
-    title([&] { return texts.TitleText(QStringLiteral("lvTags.Column(2)")); }, tagColumns[1]);
+    captions.title(QStringLiteral("lvTags.Column(1)"), [&](const QString& text) { tagColumns[0] = text; });
+    captions.title(QStringLiteral("lvTags.Column(2)"), [&](const QString& text) { tagColumns[1] = text; });
     tagView->setColumnTitles(tagColumns[0], tagColumns[1]);
-    session_->panel.loadLabels(texts, ctx_.settings.PatientCaptions);
-    if (firstFailure)
-        guard.step([&] { std::rethrow_exception(firstFailure); });
+    for (QPushButton* b : {cmdNewPatient, cmdNewStudy, cmdEditPatient, cmdImport})
+        captions.component(b->objectName(), [&](const QString& text) { b->setText(text); });
+    standardPanel->loadCaptions(captions);
+    touchPanel->loadCaptions(captions);
+    menus->loadCaptions(captions);
+    session_->panel.loadLabels(*ctx_.texts, ctx_.settings.PatientCaptions);
+    captions.logFirstFailure(guard);
+    // The side panel is as wide as its widest command panel in this language.
+    tabMain->setFixedWidth(std::max({4000 / TwipsPerPixel, standardPanel->sizeHint().width() + 16,
+                                     touchPanel->sizeHint().width() + 16}));
 }
 
 void MainForm::loadBodyparts()
 {
-    const QStringList parts = BodypartCatalog::read(ctx_.AppFolder);
-    cmbBodypart->clear();
-    lstBodypart->clear();
-    cmbBodypart->addItems(parts);
-    lstBodypart->addItems(parts);
-    const int index = BodypartCatalog::initialSelection(ctx_.settings.BodypartIndex, int(parts.size()));
-    cmbBodypart->setCurrentIndex(index);
-    lstBodypart->setCurrentRow(index);
-    lblCurFilter->setText(index >= 0 ? lstBodypart->item(index)->text() : QString());
+    bodyparts->load(BodypartCatalog::read(ctx_.AppFolder));
 }
 
 void MainForm::applyCommandPanels()
@@ -164,6 +143,7 @@ void MainForm::applyCommandPanels()
     cmdTouchPreviewUp->setVisible(touch);
     cmdTouchPreviewDown->setVisible(touch);
     picDefault->setVisible(!touch);
+    picViewPos->setVisible(ctx_.settings.MammoButtons != 0);
 }
 
 void MainForm::applyWindowPlacement()
@@ -185,6 +165,37 @@ void MainForm::applyWindowPlacement()
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+void MainForm::storeWindowPlacement()
+{
+    // The load's own moves and a minimised window are no placement to come back to.
+    if (ctx_.FormLoading || !isVisible() || isMinimized())
+        return;
+    SettingsStore& store = ctx_.store;
+    const QString gui = QStringLiteral("GUI");
+    if (isMaximized()) {
+        store.setText(gui, QStringLiteral("Maximized"), QStringLiteral("1"));
+        return;
+    }
+    store.setText(gui, QStringLiteral("Maximized"), QStringLiteral("0"));
+    store.setText(gui, QStringLiteral("WinLeft"), QString::number(x() * TwipsPerPixel));
+    store.setText(gui, QStringLiteral("WinTop"), QString::number(y() * TwipsPerPixel));
+    store.setText(gui, QStringLiteral("WinWidth"), QString::number(width() * TwipsPerPixel));
+    store.setText(gui, QStringLiteral("WinHeight"), QString::number(height() * TwipsPerPixel));
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    storeWindowPlacement();
+}
+
+void MainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        storeWindowPlacement();
 }
 
 void MainForm::checkFreeSpace()

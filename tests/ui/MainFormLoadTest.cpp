@@ -75,7 +75,7 @@ TEST(MainFormLoad, CommandPanelFollowsTheTouchScreenSetting)
         EXPECT_EQ(s.form->picTouch->isVisible(), isTouch);
         EXPECT_EQ(s.form->cmdTouchPreviewUp->isVisible(), isTouch);
         EXPECT_EQ(s.form->picDefault->isVisible(), !isTouch);
-        EXPECT_TRUE(s.form->picViewPos->isVisible());
+        EXPECT_FALSE(s.form->picViewPos->isHidden());
     }
 }
 

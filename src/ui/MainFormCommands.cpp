@@ -1,0 +1,126 @@
+#include "ui/MainForm.h"
+
+#include "ui/AboutForm.h"
+#include "ui/HelpLauncher.h"
+#include "viewing/widgets/ViewerGrid.h"
+
+#include <QAction>
+#include <QRegularExpression>
+
+namespace station {
+
+// Every control of the panels, menus and the patient tab leads through the
+// router; a command registered here enables its controls, the others stay
+// disabled until their operation exists.
+void MainForm::wireCommands()
+{
+    router = new CommandRouter(ctx_, this);
+    CommandRouter::State& state = router->state;
+    state.hasCurrentImage = [this] { return viewerTools->hasSelectedImage(); };
+    state.viewerImageCount = [this] { return DV0->imageCount(); };
+    state.stripImageCount = [this] { return strip->layout().count() - 1; };
+    state.currentRotation = [this] {
+        return viewerTools->hasSelectedImage() ? viewerTools->CurrentImage().display().rotation : 0;
+    };
+    state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
+
+    using C = MainCommand;
+    router->setHandler(C::Exit, [this] { ExitApplication(); });
+    router->setHandler(C::About, [this] { AboutForm(ctx_, this).exec(); });
+    router->setHandler(C::Help, [this] { HelpLauncher::run(ctx_, windowTitle()); });
+    router->setHandler(C::NewStudy, [this] { session_->patients.ClearStudy(); });
+    router->setHandler(C::Emergency, [this] {
+        session_->patients.applyEmergencyPatient(captionOf(QStringLiteral("tbGeneral_notfall")));
+    });
+    router->setHandler(C::CheckAll, [this] { strip->PreviewPopupCheck(); });
+    router->setHandler(C::CheckOriginals, [this] { strip->PreviewPopupCheckOriginals(); });
+    router->setHandler(C::UncheckAll, [this] { strip->PreviewPopupUncheck(); });
+    router->setHandler(C::RemoveSelected, [this] { strip->PreviewPopupDelete(); });
+    router->setHandler(C::RemoveChecked, [this] { strip->PreviewPopupDeleteChecked(); });
+    wireViewerCommands();
+
+    router->attach(menus);
+    router->attach(tabMain);
+}
+
+void MainForm::wireViewerCommands()
+{
+    using C = MainCommand;
+    ViewerTools* tools = viewerTools;
+    const std::pair<C, void (ViewerTools::*)()> plain[] = {
+        {C::RotateLeft, &ViewerTools::rotateLeft},         {C::RotateRight, &ViewerTools::rotateRight},
+        {C::ZoomIn, &ViewerTools::zoomIn},                 {C::ZoomOut, &ViewerTools::zoomOut},
+        {C::FlipHorizontal, &ViewerTools::flipHorizontal}, {C::FlipVertical, &ViewerTools::flipVertical},
+        {C::Invert, &ViewerTools::invert},                 {C::ResetView, &ViewerTools::reset},
+        {C::FitOnScreen, &ViewerTools::fit},               {C::SideMarkerRight, &ViewerTools::startSideMarker},
+        {C::ScaleCopyCustom, &ViewerTools::createImageWithCustomScale},
+    };
+    for (const auto& [command, operation] : plain)
+        router->setHandler(command, [tools, operation] { (tools->*operation)(); });
+    for (const auto& [command, millimetres] : {std::pair{C::ScaleCopy50, 50}, std::pair{C::ScaleCopy100, 100},
+                                               std::pair{C::ScaleCopy150, 150}, std::pair{C::ScaleCopy200, 200}})
+        router->setHandler(command, [tools, millimetres] { tools->CreateImageWithScale(millimetres); });
+
+    router->setHandler(C::PanTool, [this] { selectTool(ViewerTools::PanTool, nullptr); });
+    router->setHandler(C::CropTool, [this] {
+        selectTool(ViewerTools::CropTool, touchPanel->button(QStringLiteral("cmdTouchCrop")));
+    });
+    router->setHandler(C::MagnifyTool, [this] {
+        selectTool(ViewerTools::MagnifierTool, touchPanel->button(QStringLiteral("cmdTouchMagnify")));
+    });
+    router->setHandler(C::RegionWindowTool, [this] {
+        selectTool(ViewerTools::RegionWindowTool, touchPanel->button(QStringLiteral("cmdTouchROIWL")));
+    });
+    router->setHandler(C::TouchPanPanel, [this] {
+        openTouchWindowPanel(WLForm::PanMode, touchPanel->button(QStringLiteral("cmdTouchPan")));
+    });
+    router->setHandler(C::TouchWindowPanel, [this] {
+        openTouchWindowPanel(WLForm::WindowMode, touchPanel->button(QStringLiteral("cmdTouchWL")));
+    });
+    router->setHandler(C::ViewerLayout1, [this] { setViewerLayout(1); });
+    router->setHandler(C::ViewerLayout2, [this] { setViewerLayout(2); });
+    router->setHandler(C::ViewerLayout4, [this] { setViewerLayout(4); });
+    router->setHandler(C::ApplyPreset, [this] { viewerTools->applyPreset(cmbBodypart->currentText()); });
+}
+
+void MainForm::setViewerLayout(int panels)
+{
+    ctx_.ViewerLayout = panels;
+    ViewerGrid::setLayout(*DV0, panels == 4 ? 2 : 1, panels == 1 ? 1 : 2);
+    if (panels == 1) {
+        if (DV0->imageCount() > 0)
+            viewerTools->zoomTo(-1);
+        return;
+    }
+    // The selected image and its neighbours fill the panels.
+    const int selected = strip->SelectedThumbnail();
+    if (selected >= 1 && selected < strip->layout().count())
+        viewerTools->ImgPrev_MouseDown(selected, Qt::LeftButton);
+}
+
+void MainForm::selectTool(int tool, QPushButton* touchButton)
+{
+    viewerTools->MouseTool = tool;
+    if (touchButton)
+        touchPanel->highlightTool(touchButton);
+}
+
+void MainForm::openTouchWindowPanel(int mode, QPushButton* button)
+{
+    if (!wlForm_)
+        wlForm_ = new WLForm(ctx_, *viewerTools, this, DV0, txtImageComment);
+    touchPanel->highlightTool(button);
+    wlForm_->open(mode, button->text());
+}
+
+QString MainForm::captionOf(const QString& control) const
+{
+    QString text;
+    if (const auto* button = findChild<QAbstractButton*>(control))
+        text = button->text();
+    else if (const auto* action = findChild<QAction*>(control))
+        text = action->text();
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+}
+
+}  // namespace station

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollArea>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
@@ -133,7 +134,7 @@ void MainForm::buildControls()
     layout->addWidget(tabMain);
 
     // Tab 0: the command panels of both layouts in the same place; only one is shown.
-    auto* commandTab = new QWidget(tabMain);
+    auto* commandTab = new QWidget;
     auto* commandLayout = new QVBoxLayout(commandTab);
     commandLayout->setContentsMargins(2, 2, 2, 2);
     standardPanel = new StandardPanel(ctx_.AppFolder, commandTab);
@@ -147,7 +148,14 @@ void MainForm::buildControls()
     cmbBodypart = standardPanel->cmbBodypart;
     lstBodypart = touchPanel->lstBodypart;
     lblCurFilter = touchPanel->lblCurFilter;
-    tabMain->addTab(commandTab, QStringLiteral("Main Menu"));
+    // Scrolled on screens too low for the whole panel, so that the window still fits.
+    commandScroll_ = new QScrollArea(tabMain);
+    commandScroll_->setObjectName(QStringLiteral("commandScroll"));
+    commandScroll_->setFrameShape(QFrame::NoFrame);
+    commandScroll_->setWidgetResizable(true);
+    commandScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    commandScroll_->setWidget(commandTab);
+    tabMain->addTab(commandScroll_, QStringLiteral("Main Menu"));
 
     // Tab 1 holds the database browser once it exists.
     auto* queryTab = new QWidget(tabMain);

@@ -23,6 +23,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -154,6 +155,7 @@ private:
     SecondaryForm* secondary_ = nullptr;
     std::unique_ptr<DicomImageUpdate> imageUpdate_;
     WLForm* wlForm_ = nullptr;
+    QScrollArea* commandScroll_ = nullptr;
     bool exiting_ = false;
 };
 

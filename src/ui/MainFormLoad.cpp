@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QStyle>
 #include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
@@ -127,8 +128,9 @@ void MainForm::hookBuildCaptionsAndLayout()
     session_->panel.loadLabels(*ctx_.texts, ctx_.settings.PatientCaptions);
     captions.logFirstFailure(guard);
     // The side panel is as wide as its widest command panel in this language.
-    tabMain->setFixedWidth(std::max({4000 / TwipsPerPixel, standardPanel->sizeHint().width() + 16,
-                                     touchPanel->sizeHint().width() + 16}));
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    tabMain->setFixedWidth(std::max({4000 / TwipsPerPixel, standardPanel->sizeHint().width() + 16 + scrollBar,
+                                     touchPanel->sizeHint().width() + 16 + scrollBar}));
 }
 
 void MainForm::loadBodyparts()

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -175,4 +176,34 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
         }
         EXPECT_TRUE(s.informed.isEmpty());
     }
+}
+
+TEST(MainFormCommands, KeysReachHelpAndExitThroughTheRouter)
+{
+    CommandStation s(false);
+    QSignalSpy ran(s.form->router, &CommandRouter::commandRan);
+    s.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.form.get()));
+    QTest::keyClick(s.form.get(), Qt::Key_F1);  // no help program here: nothing opens
+    ASSERT_EQ(ran.count(), 1);
+    EXPECT_EQ(ran[0][0].value<MainCommand>(), MainCommand::Help);
+    QTest::keyClick(s.form.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(s.ended, 1);
+}
+
+TEST(MainFormCommands, TouchWindowButtonsOpenThePanelInTheirModeAndLightUp)
+{
+    CommandStation s(true);
+    s.expose();
+    s.press("cmdTouchPan");
+    auto* panel = s.form->findChild<WLForm*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(WLForm::mode, WLForm::PanMode);
+    EXPECT_EQ(panel->windowTitle(), s.form->touchPanel->button("cmdTouchPan")->text());
+    EXPECT_EQ(s.form->touchPanel->highlightedTool(), s.form->touchPanel->button("cmdTouchPan"));
+    s.press("cmdTouchWL");
+    EXPECT_EQ(s.form->findChildren<WLForm*>().size(), 1);
+    EXPECT_EQ(WLForm::mode, WLForm::WindowMode);
+    EXPECT_EQ(s.form->touchPanel->highlightedTool(), s.form->touchPanel->button("cmdTouchWL"));
 }

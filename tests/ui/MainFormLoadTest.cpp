@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace station;
@@ -126,4 +127,30 @@ TEST(MainFormClose, UserCloseRunsTheOrderlyExit)
     QCloseEvent event;
     QCoreApplication::sendEvent(s.form.get(), &event);
     EXPECT_EQ(s.ended, 1);
+}
+
+TEST(MainFormLoad, ResizingStoresThePlacementButNotWhileLoadingOrMaximised)
+{
+    LoadedStation s;
+    SettingsStore& store = s.station.context().store;
+    store.setText("GUI", "Maximized", "0");
+    store.setText("GUI", "WinWidth", "12000");
+    store.setText("GUI", "WinHeight", "9000");
+    s.load();
+    EXPECT_EQ(s.form->size(), QSize(800, 600));
+
+    s.form->resize(900, 700);
+    EXPECT_EQ(store.text("GUI", "WinWidth", ""), "13500");
+    EXPECT_EQ(store.text("GUI", "WinHeight", ""), "10500");
+    EXPECT_EQ(store.text("GUI", "Maximized", ""), "0");
+
+    s.station.context().FormLoading = true;
+    s.form->resize(1000, 800);
+    EXPECT_EQ(store.text("GUI", "WinWidth", ""), "13500");
+    s.station.context().FormLoading = false;
+
+    s.form->showMaximized();
+    QTRY_VERIFY(s.form->isMaximized());
+    EXPECT_EQ(store.text("GUI", "Maximized", ""), "1");
+    EXPECT_EQ(store.text("GUI", "WinWidth", ""), "13500");
 }

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace station {
@@ -49,6 +50,10 @@ void MainForm::wireSession()
     ListView1->setModel(&session_->panel);
     ListView1->horizontalHeader()->moveSection(PatientPanel::LabelColumn, 0);  // label first, then the value
     ListView1->horizontalHeader()->setStretchLastSection(true);
+    // Labels whole, every row in sight: the list is short and must not scroll.
+    ListView1->horizontalHeader()->setSectionResizeMode(PatientPanel::LabelColumn, QHeaderView::ResizeToContents);
+    const int rows = std::max(session_->panel.rowCount(), 8);
+    ListView1->setFixedHeight(rows * ListView1->verticalHeader()->defaultSectionSize() + 2 * ListView1->frameWidth());
     ScanFolderWatcher& watcher = session_->watcher;
     watcher.setStatusText = [this](const QString& text) {
         statusPanels[0]->setText(text);
@@ -157,10 +162,11 @@ void MainForm::buildControls()
     commandScroll_->setWidget(commandTab);
     tabMain->addTab(commandScroll_, QStringLiteral("Main Menu"));
 
-    // Tab 1 holds the database browser once it exists.
+    // Tab 1 holds the database browser; until it exists the tab cannot be chosen.
     auto* queryTab = new QWidget(tabMain);
     queryTab->setObjectName(QStringLiteral("tabQuery"));
     tabMain->addTab(queryTab, QStringLiteral("Query"));
+    tabMain->setTabEnabled(1, false);
 
     auto* patientTab = new QWidget(tabMain);
     auto* patientLayout = new QVBoxLayout(patientTab);

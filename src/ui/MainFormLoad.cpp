@@ -77,8 +77,9 @@ void MainForm::Form_Load()
     guard.step([&] { applyCommandPanels(); });
     guard.step([&] { applyWindowPlacement(); });
     guard.step([&] {
-        if (ctx_.settings.InitTab >= 0 && ctx_.settings.InitTab < tabMain->count())
-            tabMain->setCurrentIndex(ctx_.settings.InitTab);
+        const int tab = ctx_.settings.InitTab;
+        if (tab >= 0 && tab < tabMain->count() && tabMain->isTabEnabled(tab))
+            tabMain->setCurrentIndex(tab);
     });
     guard.step([&] {
         ctx_.FormLoading = false;
@@ -109,7 +110,8 @@ void MainForm::hookBuildCaptionsAndLayout()
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
     CaptionLoader captions(*ctx_.texts);
     for (int i = 0; i < tabMain->count(); ++i)
-        captions.component(QStringLiteral("MainTabs_%1").arg(i), [&](const QString& text) { tabMain->setTabText(i, text); });
+        captions.component(QStringLiteral("MainTabs_%1").arg(i),
+                           [&](const QString& text) { tabMain->setTabText(i, text); });
     for (QAction* item : strip->PreviewPopup->actions()) {
         if (!item->isSeparator())
             captions.component(item->objectName(), [&](const QString& text) { item->setText(text); });

@@ -175,6 +175,7 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }
         EXPECT_TRUE(s.informed.isEmpty());
+        EXPECT_FALSE(s.form->tabMain->isTabEnabled(1));  // the database browser is not there yet
     }
 }
 

@@ -185,6 +185,10 @@ void MainForm::wireViewerTools()
 
     const auto saveShown = [this] { return viewerTools->saveShownImage(); };
     session_->creation.hooks.saveCurrentImage = saveShown;
+    // DICOM files from the inbox (received images, crops, scale copies).
+    session_->fileImport.hooks.saveCurrentImage = saveShown;
+    session_->fileImport.hooks.addThumbnail = [this](const QString& path) { strip->AddImportedThumbnail(path); };
+    session_->fileImport.hooks.processEvents = [] { QCoreApplication::processEvents(); };
     session_->window.saveShownImage = saveShown;
     session_->window.resetStripAndViewer = [this] {
         strip->resetStrip();

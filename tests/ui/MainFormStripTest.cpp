@@ -74,3 +74,28 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
 
     form.ExitApplication();
 }
+
+TEST(MainFormStrip, AScaleCopyComesBackThroughTheInboxAsTheNextStripEntry)
+{
+    test::TestStation station;
+    QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", station.path("station/defaultlocal.mdb"));
+    MainForm form(station.context());
+    form.freeSpace = [] { return qint64(1) << 40; };
+    form.endProcess = [] {};
+    form.Form_Load();
+    form.Timer1.setInterval(50);
+    form.Timer1.start();
+    const QString inbox = station.path("station/scans/");
+    // A detector picture that states its pixel pitch, so a millimetre scale can be drawn.
+    test::writeTiff(inbox + "knee.tif", test::patternSamples(400, 300, 1, 4000), {16, false, false, 1, 254});
+    QTRY_VERIFY_WITH_TIMEOUT(form.strip->layout().visibleCount() == 1, 5000);
+
+    form.viewerTools->CreateImageWithScale(50);
+    QTRY_VERIFY_WITH_TIMEOUT(form.strip->layout().visibleCount() == 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(inbox).entryList(QDir::Files).isEmpty(), 5000);
+    EXPECT_TRUE(QDir(station.path("station/scans/failed")).entryList(QDir::Files).isEmpty());
+    const QString copy = form.strip->layout().entry(2).path;
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_FALSE(form.strip->chkSend(2)->isChecked());
+    form.ExitApplication();
+}

@@ -110,13 +110,7 @@ ViewGeometry ImageRenderer::render(const ToolkitPixels& pixels, const ToolkitDis
     const SamplingAxis::Mode mode = samplingFor(display, geometry.zoom());
     const double zoom = geometry.zoom();
     const QPointF scroll = geometry.scroll();
-    const SampleKey key{.data = pixels.data,
-                        .width = pixels.width,
-                        .height = pixels.height,
-                        .bitsAllocated = pixels.bitsAllocated,
-                        .bitsStored = pixels.bitsStored,
-                        .isSigned = pixels.isSigned,
-                        .samples = pixels.samplesPerPixel,
+    const SampleKey key{.pixels = pixels,
                         .panelWidth = target.width,
                         .panelHeight = target.height,
                         .zoom = zoom,

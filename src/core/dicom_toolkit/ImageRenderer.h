@@ -55,13 +55,7 @@ public:
 private:
     // Everything the kept samples depend on.
     struct SampleKey {
-        const void* data = nullptr;
-        int width = 0;
-        int height = 0;
-        int bitsAllocated = 0;
-        int bitsStored = 0;
-        bool isSigned = false;
-        int samples = 0;
+        ToolkitPixels pixels;
         int panelWidth = 0;
         int panelHeight = 0;
         double zoom = 0;

@@ -19,6 +19,8 @@ struct ToolkitPixels {
     bool isSigned = false;    // 16-bit values are then two's complement
 
     bool isEmpty() const { return data == nullptr || width <= 0 || height <= 0; }
+    // The same buffer in the same layout: what caches of rendered pixels key on.
+    bool operator==(const ToolkitPixels&) const = default;
     std::size_t bytesPerSample() const { return bitsAllocated > 8 ? 2 : 1; }
     std::size_t rowBytes() const { return std::size_t(width) * samplesPerPixel * bytesPerSample(); }
     std::size_t frameBytes() const { return rowBytes() * std::size_t(height); }

@@ -16,13 +16,7 @@ namespace {
 // Everything a panel's picture depends on; labels and frames are drawn on top
 // every time and are not part of it.
 struct RenderKey {
-    const void* data = nullptr;
-    int width = 0;
-    int height = 0;
-    int bitsAllocated = 0;
-    int bitsStored = 0;
-    bool isSigned = false;
-    int samples = 0;
+    ToolkitPixels pixels;
     int windowWidth = 0;
     int windowLevel = 0;
     double zoom = 0;
@@ -39,8 +33,7 @@ struct RenderKey {
 
     RenderKey() = default;
     RenderKey(const ToolkitPixels& p, const ToolkitDisplay& d, QSize size)
-        : data(p.data), width(p.width), height(p.height), bitsAllocated(p.bitsAllocated), bitsStored(p.bitsStored),
-          isSigned(p.isSigned), samples(p.samplesPerPixel), windowWidth(d.windowWidth), windowLevel(d.windowLevel),
+        : pixels(p), windowWidth(d.windowWidth), windowLevel(d.windowLevel),
           zoom(d.zoom), fitToWindow(d.fitToWindow), scrollX(d.scrollX), scrollY(d.scrollY), rotation(d.rotation),
           flip(d.flip), edgeStrength(d.edgeStrength), edgeLength(d.edgeLength), renderQuality(d.renderQuality),
           renderQualitySecond(d.renderQualitySecond), panel(size)

@@ -186,10 +186,11 @@ TEST(ImageCreationPipeline, MammographyViewsAndClassFollowTheSettings)
             const QString side = c.view % 2 ? "R" : "L";
             EXPECT_EQ(image.attribute(0x0020, 0x0062), side);
             // A mammogram names its side on the image only; both would be invalid.
-            if (QString(c.modality) == "MG")
+            if (QString(c.modality) == "MG") {
                 EXPECT_FALSE(image.hasAttribute(0x0020, 0x0060));
-            else
+            } else {
                 EXPECT_EQ(image.attribute(0x0020, 0x0060), side);
+            }
         }
     }
 }
@@ -265,8 +266,9 @@ TEST(ImageCreationPipeline, EveryImageClassTheStationWritesPassesTheValidator)
         ASSERT_EQ(s.stored().size(), 1) << c.mod;
         const QString file = s.ctx.settings.ImageStore + s.stored().first();
         const test::ToolRun check = test::runTool("dciodvfy", {file});
-        if (c.view >= 0)
+        if (c.view >= 0) {
             EXPECT_EQ(ToolkitImage::readDicom(file).attribute(0x0020, 0x0062), "L");
+        }
         QStringList errors;
         // Which way the patient lay on a digital detector is not known to the
         // station; that one requirement of the DX classes stays open.

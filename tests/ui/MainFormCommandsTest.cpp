@@ -108,8 +108,9 @@ TEST(MainFormCommands, PanelControlsOfEitherLayoutRunTheViewerTools)
 
         s.press(c.crop);
         EXPECT_EQ(s.form->viewerTools->MouseTool, int(ViewerTools::CropTool));
-        if (c.touch)
+        if (c.touch) {
             EXPECT_EQ(s.form->touchPanel->highlightedTool(), s.form->touchPanel->button("cmdTouchCrop"));
+        }
 
         s.press(c.exit);
         EXPECT_EQ(s.ended, 1);

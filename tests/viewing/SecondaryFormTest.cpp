@@ -109,8 +109,9 @@ TEST(SecondaryForm, WindowIsMirroredAfterAGestureOnlyWithBothSwitchesOnAndTheSam
         s.form.mirrorWindow(current);
         const ToolkitDisplay& d = s.form.shownImage().display();
         EXPECT_EQ(d.windowWidth, c.mirrored ? 321 : width) << c.secDisp << c.update << c.currentUid;
-        if (c.mirrored)
+        if (c.mirrored) {
             EXPECT_EQ(d.windowLevel, 123);
+        }
     }
     // A window drag in the main viewer is followed whatever image is shown.
     Secondary s;

@@ -111,9 +111,9 @@ TEST(IodValidation, CrDxScAndMgImagesPassDciodvfy)
         std::vector<Attribute> extra;
         std::vector<Code> codes;  // one item each
     } cases[] = {
-        {"1.2.840.10008.5.1.4.1.1.1", "CR", "detector.tif", join(common, {{0x0018, 0x5101, ""}})},  // View Position
+        {"1.2.840.10008.5.1.4.1.1.1", "CR", "detector.tif", join(common, {{0x0018, 0x5101, ""}}), {}},  // View Position
         {"1.2.840.10008.5.1.4.1.1.1.1", "DX", "detector.tif", join(common, join(projection, {{0x0020, 0x0062, "U"}})), {thorax}},
-        {"1.2.840.10008.5.1.4.1.1.7", "OT", "scan.bmp", join(common, {{0x0008, 0x0064, "DI"}})},  // Conversion Type
+        {"1.2.840.10008.5.1.4.1.1.7", "OT", "scan.bmp", join(common, {{0x0008, 0x0064, "DI"}}), {}},  // Conversion Type
         {"1.2.840.10008.5.1.4.1.1.1.2", "MG", "detector.tif", join(common, mammography), {breast, craniocaudal}},
     };
     for (const auto& c : cases) {

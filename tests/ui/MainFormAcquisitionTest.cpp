@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 #include "core/dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
+#include "MainFormFixture.h"
 #include "ui/MainForm.h"
 
 #include <QDir>
@@ -14,11 +15,9 @@ using namespace station;
 TEST(MainFormAcquisition, APictureInTheInboxBecomesAnImageOfThePatientOnThePanel)
 {
     test::TestStation station;
-    QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", station.path("station/defaultlocal.mdb"));
+    test::copyDatabaseTemplate(station);
     MainForm form(station.context());
-    form.freeSpace = [] { return qint64(1) << 40; };
-    form.endProcess = [] {};
-    form.Form_Load();
+    test::loadForTest(form);
     AcquisitionSession& session = form.session();
     session.panel.setValue(PatientPanel::LastName, "Lindqvist");
     session.panel.setValue(PatientPanel::FirstName, "Åsa");
@@ -46,9 +45,7 @@ TEST(MainFormTags, TagsAreReadAtLoadAndWrittenAtClose)
     test::TestStation station;
     station.writeFile("DicomTags.dat", "8|80;Institution;Praxis\r\n");
     MainForm form(station.context());
-    form.freeSpace = [] { return qint64(1) << 40; };
-    form.endProcess = [] {};
-    form.Form_Load();
+    test::loadForTest(form);
     ASSERT_EQ(form.tags().rows().size(), 1);
     form.tags().setValue(0, "Klinik Nord");
     form.ExitApplication();

@@ -1,6 +1,7 @@
 #include "PictureFiles.h"
 #include "core/dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
+#include "MainFormFixture.h"
 #include "ui/MainForm.h"
 #include "viewing/ViewerLabels.h"
 
@@ -14,11 +15,9 @@ using namespace station;
 TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheViewer)
 {
     test::TestStation station;
-    QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", station.path("station/defaultlocal.mdb"));
+    test::copyDatabaseTemplate(station);
     MainForm form(station.context());
-    form.freeSpace = [] { return qint64(1) << 40; };
-    form.endProcess = [] {};
-    form.Form_Load();
+    test::loadForTest(form);
     AcquisitionSession& session = form.session();
     session.panel.setValue(PatientPanel::LastName, "Lindqvist");
     session.panel.setValue(PatientPanel::FirstName, "Åsa");
@@ -78,11 +77,9 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
 TEST(MainFormStrip, AScaleCopyComesBackThroughTheInboxAsTheNextStripEntry)
 {
     test::TestStation station;
-    QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", station.path("station/defaultlocal.mdb"));
+    test::copyDatabaseTemplate(station);
     MainForm form(station.context());
-    form.freeSpace = [] { return qint64(1) << 40; };
-    form.endProcess = [] {};
-    form.Form_Load();
+    test::loadForTest(form);
     form.Timer1.setInterval(50);
     form.Timer1.start();
     const QString inbox = station.path("station/scans/");

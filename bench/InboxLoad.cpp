@@ -7,7 +7,7 @@
 //   inbox-load write <folder> <count> <width> <height> <slow-every>   (the writer process)
 #include "acquisition/AcquisitionSession.h"
 #include "core/SettingsPersistence.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QCoreApplication>
 #include <QDir>

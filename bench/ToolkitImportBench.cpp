@@ -3,7 +3,7 @@
 // Note that img2dcm puts a JPEG into the file as it is (encapsulated), while
 // the station decodes it, as its images are written uncompressed.
 #include "PictureFiles.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QTemporaryDir>
 

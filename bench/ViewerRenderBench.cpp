@@ -5,8 +5,8 @@
 // Goals: at least 60 redraws per second, and at least four times the
 // library's speed for the same 8-bit output.
 
-#include "core/dicom_toolkit/ImageRenderer.h"
-#include "core/dicom_toolkit/ReferenceRenderer.h"
+#include "dicom_toolkit/ImageRenderer.h"
+#include "dicom_toolkit/ReferenceRenderer.h"
 
 #include <benchmark/benchmark.h>
 

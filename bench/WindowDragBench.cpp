@@ -8,8 +8,8 @@
 // Goal: 60 frames per second with edge enhancement on.
 
 #include "core/StationContext.h"
-#include "core/dicom_toolkit/ReferenceRenderer.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/ReferenceRenderer.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/widgets/ViewerTools.h"
 
 #include <QApplication>

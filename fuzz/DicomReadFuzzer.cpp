@@ -1,7 +1,7 @@
 // libFuzzer target: reading hostile DICOM data, then what the viewer and the
 // strip do with an image that was read.
 #include "core/StationError.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // libFuzzer target: picture import of hostile TIFF, BMP and JPEG data. The
 // first byte picks the format, as the file's extension does in the station.
 #include "core/StationError.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <cstddef>
 #include <cstdint>

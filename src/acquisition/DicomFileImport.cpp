@@ -2,8 +2,8 @@
 
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 #include "core/DateTexts.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
-#include "core/dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/NewUID.h"
 #include "viewing/BodypartPreset.h"
 
 #include <QFileInfo>

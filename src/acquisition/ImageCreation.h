@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/StationContext.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/CurrentStudy.h"
 #include "database/ImageRecords.h"
 #include "database/PatientPanel.h"

@@ -1,6 +1,6 @@
 #include "database/ImagePatientFields.h"
 
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 namespace station {
 

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/EdgeEnhancer.h"
+#include "dicom_toolkit/EdgeEnhancer.h"
 
 #include <algorithm>
 #include <cmath>

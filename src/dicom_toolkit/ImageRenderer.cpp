@@ -1,8 +1,8 @@
-#include "core/dicom_toolkit/ImageRenderer.h"
+#include "dicom_toolkit/ImageRenderer.h"
 
-#include "core/dicom_toolkit/EdgeEnhancer.h"
-#include "core/dicom_toolkit/ParallelRows.h"
-#include "core/dicom_toolkit/RowSampler.h"
+#include "dicom_toolkit/EdgeEnhancer.h"
+#include "dicom_toolkit/ParallelRows.h"
+#include "dicom_toolkit/RowSampler.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/dicom_toolkit/RenderTarget.h"
-#include "core/dicom_toolkit/SamplingAxis.h"
-#include "core/dicom_toolkit/ToolkitDisplay.h"
-#include "core/dicom_toolkit/ToolkitPixels.h"
-#include "core/dicom_toolkit/ViewGeometry.h"
-#include "core/dicom_toolkit/WindowLut.h"
+#include "dicom_toolkit/RenderTarget.h"
+#include "dicom_toolkit/SamplingAxis.h"
+#include "dicom_toolkit/ToolkitDisplay.h"
+#include "dicom_toolkit/ToolkitPixels.h"
+#include "dicom_toolkit/ViewGeometry.h"
+#include "dicom_toolkit/WindowLut.h"
 
 #include <QSize>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/NewUID.h"
 
 #include <QUuid>
 

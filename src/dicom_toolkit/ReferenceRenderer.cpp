@@ -1,6 +1,6 @@
-#include "core/dicom_toolkit/ReferenceRenderer.h"
+#include "dicom_toolkit/ReferenceRenderer.h"
 
-#include "core/dicom_toolkit/WindowLut.h"
+#include "dicom_toolkit/WindowLut.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>

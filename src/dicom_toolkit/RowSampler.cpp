@@ -1,6 +1,6 @@
-#include "core/dicom_toolkit/RowSampler.h"
+#include "dicom_toolkit/RowSampler.h"
 
-#include "core/dicom_toolkit/WindowLut.h"
+#include "dicom_toolkit/WindowLut.h"
 
 #include <algorithm>
 #include <cmath>

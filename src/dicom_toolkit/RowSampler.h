@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dicom_toolkit/SamplingAxis.h"
-#include "core/dicom_toolkit/ToolkitPixels.h"
+#include "dicom_toolkit/SamplingAxis.h"
+#include "dicom_toolkit/ToolkitPixels.h"
 
 #include <QtGlobal>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/SamplingAxis.h"
+#include "dicom_toolkit/SamplingAxis.h"
 
 #include <algorithm>
 #include <cmath>

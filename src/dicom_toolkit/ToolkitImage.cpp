@@ -1,9 +1,9 @@
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include "core/StationError.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/internal/ImageData.h"
-#include "core/dicom_toolkit/internal/PictureDecoder.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/internal/ImageData.h"
+#include "dicom_toolkit/internal/PictureDecoder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitDisplay.h"
-#include "core/dicom_toolkit/ToolkitLabel.h"
-#include "core/dicom_toolkit/ToolkitPixels.h"
-#include "core/dicom_toolkit/ToolkitTag.h"
+#include "dicom_toolkit/ToolkitDisplay.h"
+#include "dicom_toolkit/ToolkitLabel.h"
+#include "dicom_toolkit/ToolkitPixels.h"
+#include "dicom_toolkit/ToolkitTag.h"
 
 #include <QByteArray>
 #include <QList>
@@ -73,6 +73,26 @@ public:
                           quint16 element) const;
     void setItemAttribute(quint16 sequenceGroup, quint16 sequenceElement, int item, quint16 group, quint16 element,
                           const QString& value);
+
+    // The same by name (see DicomTags.h).
+    QString attribute(ToolkitTag t) const { return attribute(t.group, t.element); }
+    bool hasAttribute(ToolkitTag t) const { return hasAttribute(t.group, t.element); }
+    int attributeInt(ToolkitTag t, int fallback = 0) const { return attributeInt(t.group, t.element, fallback); }
+    double attributeReal(ToolkitTag t, double fallback = 0) const { return attributeReal(t.group, t.element, fallback); }
+    void setAttribute(ToolkitTag t, const QString& value) { setAttribute(t.group, t.element, value); }
+    void setAttribute(ToolkitTag t, int value) { setAttribute(t.group, t.element, value); }
+    void setAttribute(ToolkitTag t, double value) { setAttribute(t.group, t.element, value); }
+    void setAttribute(ToolkitTag t, const char* value) { setAttribute(t.group, t.element, QString::fromUtf8(value)); }
+    void removeAttribute(ToolkitTag t) { removeAttribute(t.group, t.element); }
+    int itemCount(ToolkitTag sequence) const { return itemCount(sequence.group, sequence.element); }
+    QString itemAttribute(ToolkitTag sequence, int item, ToolkitTag t) const
+    {
+        return itemAttribute(sequence.group, sequence.element, item, t.group, t.element);
+    }
+    void setItemAttribute(ToolkitTag sequence, int item, ToolkitTag t, const QString& value)
+    {
+        setItemAttribute(sequence.group, sequence.element, item, t.group, t.element, value);
+    }
 
     // --- Identity -------------------------------------------------------------------------
     QString instanceUid() const;

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 
 #include "core/StationError.h"
 

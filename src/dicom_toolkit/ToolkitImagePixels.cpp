@@ -1,10 +1,10 @@
 // ToolkitImage: display state and pixel operations.
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include "core/StationError.h"
-#include "core/dicom_toolkit/internal/AtomicFile.h"
-#include "core/dicom_toolkit/internal/ImageData.h"
-#include "core/dicom_toolkit/internal/PictureEncoder.h"
+#include "dicom_toolkit/internal/AtomicFile.h"
+#include "dicom_toolkit/internal/ImageData.h"
+#include "dicom_toolkit/internal/PictureEncoder.h"
 
 #include <algorithm>
 #include <cmath>

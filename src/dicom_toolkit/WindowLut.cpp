@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/WindowLut.h"
+#include "dicom_toolkit/WindowLut.h"
 
 #include <algorithm>
 #include <cmath>

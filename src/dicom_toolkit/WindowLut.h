@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitPixels.h"
+#include "dicom_toolkit/ToolkitPixels.h"
 
 #include <QtGlobal>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "acquisition/AcquisitionSession.h"
 #include "acquisition/widgets/ExposureStrip.h"
 #include "core/StationContext.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/DicomImageUpdate.h"
 #include "viewing/DicomTagList.h"
 #include "viewing/widgets/DicomTagView.h"

@@ -6,7 +6,7 @@
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/InboxDelivery.h"
-#include "core/dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/NewUID.h"
 #include "viewing/RegionRectangle.h"
 #include "viewing/WindowLevel.h"
 

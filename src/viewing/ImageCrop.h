@@ -2,7 +2,7 @@
 
 #include "core/Logger.h"
 #include "core/Settings.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QRectF>
 #include <optional>

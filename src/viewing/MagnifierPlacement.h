@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitDisplay.h"
+#include "dicom_toolkit/ToolkitDisplay.h"
 
 #include <QPoint>
 #include <QPointF>

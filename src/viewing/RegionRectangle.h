@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QRect>
 #include <QRectF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Logger.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "StripStation.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "acquisition/ScanFolderWatcher.h"
 #include "core/DateTexts.h"
 #include "core/SettingsPersistence.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/PatientRecords.h"
 #include "support/TestStation.h"
 

@@ -2,8 +2,8 @@
 
 #include "acquisition/widgets/ExposureStrip.h"
 #include "core/SettingsPersistence.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "database/PatientDatabase.h"
 #include "database/PatientRecords.h"
 #include "support/TestStation.h"

@@ -2,7 +2,7 @@
 
 #include "core/DateTexts.h"
 #include "core/LanguageTexts.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/ImagePatientFields.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/StationError.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 #include "support/TestStation.h"
 
 #include <QTemporaryDir>

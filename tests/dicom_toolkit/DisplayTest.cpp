@@ -1,5 +1,5 @@
 #include "ToolkitTestSupport.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

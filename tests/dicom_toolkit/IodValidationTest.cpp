@@ -1,6 +1,6 @@
 #include "ToolkitTestSupport.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

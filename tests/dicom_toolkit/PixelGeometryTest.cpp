@@ -1,6 +1,6 @@
 #include "ToolkitTestSupport.h"
 #include "core/StationError.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PictureFiles.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QByteArray>
 #include <QString>

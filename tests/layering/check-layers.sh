@@ -10,7 +10,7 @@ fail() { echo "LAYER VIOLATION: $*"; status=1; }
 # 1. DCMTK only inside the toolkit (its widgets included).
 while IFS= read -r hit; do
   fail "DCMTK outside the toolkit: $hit"
-done < <(grep -rnE '#include *[<"]dcmtk/' "$src" --include='*.h' --include='*.cpp' | grep -v "^$src/core/dicom_toolkit/")
+done < <(grep -rnE '#include *[<"]dcmtk/' "$src" --include='*.h' --include='*.cpp' | grep -v "^$src/dicom_toolkit/")
 
 # 2. Logic code (everything outside widgets/ folders and the ui shell) uses no widget or painting classes.
 widget_headers='#include *<(QWidget|QMainWindow|QDialog|QApplication|QLabel|QPushButton|QMessageBox|QPainter|QImage|QPixmap|QtWidgets|QtGui|QGuiApplication)[>/]'
@@ -21,12 +21,13 @@ done < <(grep -rnE "$widget_headers" "$src" --include='*.h' --include='*.cpp' | 
 # 3. Includes point down: a subsystem may include only the subsystems below it.
 declare -A allowed=(
   [core]="core"
-  [database]="core database"
-  [viewing]="core database viewing"
-  [acquisition]="core database viewing acquisition"
-  [output]="core database viewing output"
-  [worklist]="core database worklist"
-  [ui]="core database viewing acquisition output worklist ui"
+  [dicom_toolkit]="core dicom_toolkit"
+  [database]="core dicom_toolkit database"
+  [viewing]="core dicom_toolkit database viewing"
+  [acquisition]="core dicom_toolkit database viewing acquisition"
+  [output]="core dicom_toolkit database viewing output"
+  [worklist]="core dicom_toolkit database worklist"
+  [ui]="core dicom_toolkit database viewing acquisition output worklist ui"
 )
 for sub in "${!allowed[@]}"; do
   [ -d "$src/$sub" ] || continue
@@ -36,12 +37,12 @@ for sub in "${!allowed[@]}"; do
     ok=0
     for a in ${allowed[$sub]}; do [ "$target" = "$a" ] && ok=1; done
     [ $ok -eq 1 ] || fail "$sub includes $target: $line"
-  done < <(grep -rnE '#include *"(core|database|viewing|acquisition|output|worklist|ui)/' "$src/$sub" --include='*.h' --include='*.cpp')
+  done < <(grep -rnE '#include *"(core|dicom_toolkit|database|viewing|acquisition|output|worklist|ui)/' "$src/$sub" --include='*.h' --include='*.cpp')
 done
-# The toolkit is the bottom of core's DICOM side: it may not reach into the rest of core's windows.
+# The toolkit sits on core's logic only, never on its windows.
 while IFS= read -r hit; do
-  fail "toolkit logic includes widgets: $hit"
-done < <(grep -rnE '#include *"core/widgets/' "$src/core/dicom_toolkit" --include='*.h' --include='*.cpp')
+  fail "toolkit includes core widgets: $hit"
+done < <(grep -rnE '#include *"core/widgets/' "$src/dicom_toolkit" --include='*.h' --include='*.cpp')
 
 if [ $status -eq 0 ]; then echo "layers ok"; fi
 exit $status

@@ -1,5 +1,5 @@
 #include "PictureFiles.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
 #include "MainFormFixture.h"
 #include "ui/MainForm.h"

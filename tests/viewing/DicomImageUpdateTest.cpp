@@ -1,5 +1,5 @@
 #include "core/DateTexts.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/PatientDatabase.h"
 #include "database/PatientRecords.h"
 #include "support/TestStation.h"

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/PatientPanel.h"
 #include "support/TestStation.h"
 #include "viewing/ViewerLabels.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ToolImages.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "database/PatientPanel.h"
 #include "support/TestStation.h"
 #include "viewing/ViewerLabels.h"

@@ -2,8 +2,8 @@
 
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/ThumbnailPicture.h"
 
 #include <QCoreApplication>

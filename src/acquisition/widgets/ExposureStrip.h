@@ -2,7 +2,7 @@
 
 #include "acquisition/StripLayout.h"
 #include "core/StationContext.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImage.h"
 #include "database/CurrentStudy.h"
 #include "database/PatientRecords.h"
 #include "database/PatientWindowHooks.h"

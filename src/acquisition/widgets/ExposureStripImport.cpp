@@ -1,8 +1,8 @@
 #include "acquisition/widgets/ExposureStrip.h"
 
 #include "core/ErrorGuard.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 
 namespace station {
 

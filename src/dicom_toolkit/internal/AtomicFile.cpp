@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/AtomicFile.h"
+#include "dicom_toolkit/internal/AtomicFile.h"
 
 #include "core/StationError.h"
 

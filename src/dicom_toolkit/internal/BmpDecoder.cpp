@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/PictureDecoder.h"
+#include "dicom_toolkit/internal/PictureDecoder.h"
 
 #include <array>
 #include <cstring>

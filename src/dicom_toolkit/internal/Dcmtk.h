@@ -4,7 +4,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 
-#include "core/dicom_toolkit/internal/PixelStore.h"
+#include "dicom_toolkit/internal/PixelStore.h"
 
 #include <QByteArray>
 #include <QString>

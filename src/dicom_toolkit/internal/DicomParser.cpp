@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/Dcmtk.h"
+#include "dicom_toolkit/internal/Dcmtk.h"
 
 #include "core/StationError.h"
 

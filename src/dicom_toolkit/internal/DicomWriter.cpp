@@ -1,7 +1,7 @@
-#include "core/dicom_toolkit/internal/Dcmtk.h"
+#include "dicom_toolkit/internal/Dcmtk.h"
 
 #include "core/StationError.h"
-#include "core/dicom_toolkit/internal/AtomicFile.h"
+#include "dicom_toolkit/internal/AtomicFile.h"
 
 #include <dcmtk/dcmdata/dcostrma.h>
 #include <dcmtk/dcmdata/dcwcache.h>

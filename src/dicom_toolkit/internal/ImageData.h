@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/internal/Dcmtk.h"
-#include "core/dicom_toolkit/internal/PixelTransform.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/internal/Dcmtk.h"
+#include "dicom_toolkit/internal/PixelTransform.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "core/dicom_toolkit/internal/PictureDecoder.h"
+#include "dicom_toolkit/internal/PictureDecoder.h"
 
 #include "core/StationError.h"
-#include "core/dicom_toolkit/internal/PixelTransform.h"
+#include "dicom_toolkit/internal/PixelTransform.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/internal/PixelTransform.h"
+#include "dicom_toolkit/internal/PixelTransform.h"
 
 #include <QByteArray>
 #include <QString>

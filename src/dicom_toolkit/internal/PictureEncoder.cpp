@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/PictureEncoder.h"
+#include "dicom_toolkit/internal/PictureEncoder.h"
 
 #include "core/StationError.h"
 

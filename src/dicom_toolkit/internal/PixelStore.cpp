@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/PixelStore.h"
+#include "dicom_toolkit/internal/PixelStore.h"
 
 #include "core/StationError.h"
 

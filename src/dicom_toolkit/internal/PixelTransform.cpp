@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/internal/PixelTransform.h"
+#include "dicom_toolkit/internal/PixelTransform.h"
 
 #include "core/StationError.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/internal/PixelStore.h"
+#include "dicom_toolkit/internal/PixelStore.h"
 
 namespace station::toolkit {
 

@@ -1,7 +1,7 @@
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 
-#include "core/dicom_toolkit/ImageRenderer.h"
-#include "core/dicom_toolkit/widgets/LabelPainter.h"
+#include "dicom_toolkit/ImageRenderer.h"
+#include "dicom_toolkit/widgets/LabelPainter.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
-#include "core/dicom_toolkit/ViewGeometry.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ViewGeometry.h"
 
 #include <QPixmap>
 #include <QWidget>

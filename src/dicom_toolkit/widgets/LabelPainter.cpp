@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/widgets/LabelPainter.h"
+#include "dicom_toolkit/widgets/LabelPainter.h"
 
 #include <QFont>
 #include <QPainter>

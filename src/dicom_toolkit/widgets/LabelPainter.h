@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dicom_toolkit/ToolkitLabel.h"
-#include "core/dicom_toolkit/ViewGeometry.h"
+#include "dicom_toolkit/ToolkitLabel.h"
+#include "dicom_toolkit/ViewGeometry.h"
 
 #include <QColor>
 #include <QList>

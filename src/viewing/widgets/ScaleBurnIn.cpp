@@ -1,9 +1,9 @@
 #include "viewing/widgets/ScaleBurnIn.h"
 
 #include "core/StationError.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/ViewGeometry.h"
-#include "core/dicom_toolkit/widgets/LabelPainter.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/ViewGeometry.h"
+#include "dicom_toolkit/widgets/LabelPainter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "viewing/widgets/SecondaryForm.h"
 
 #include "core/ErrorGuard.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/StationContext.h"
-#include "core/dicom_toolkit/ToolkitImage.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/ToolkitImage.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 
 #include <QPoint>
 #include <QWidget>

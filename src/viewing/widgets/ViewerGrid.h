@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 #include "database/PatientPanel.h"
 
 namespace station {

@@ -3,8 +3,8 @@
 
 #include "core/ErrorGuard.h"
 #include "core/StationError.h"
-#include "core/dicom_toolkit/NewUID.h"
-#include "core/dicom_toolkit/ToolkitImageList.h"
+#include "dicom_toolkit/NewUID.h"
+#include "dicom_toolkit/ToolkitImageList.h"
 #include "viewing/ImageCrop.h"
 #include "viewing/ImageZoom.h"
 #include "viewing/OverlaySlots.h"

@@ -1,5 +1,5 @@
 #include "SyntheticImage.h"
-#include "core/dicom_toolkit/widgets/DicomViewer.h"
+#include "dicom_toolkit/widgets/DicomViewer.h"
 
 #include <QImage>
 #include <QSignalSpy>

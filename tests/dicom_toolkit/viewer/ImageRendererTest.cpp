@@ -1,6 +1,6 @@
 #include "SyntheticImage.h"
-#include "core/dicom_toolkit/ImageRenderer.h"
-#include "core/dicom_toolkit/ReferenceRenderer.h"
+#include "dicom_toolkit/ImageRenderer.h"
+#include "dicom_toolkit/ReferenceRenderer.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "core/dicom_toolkit/ViewGeometry.h"
+#include "dicom_toolkit/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

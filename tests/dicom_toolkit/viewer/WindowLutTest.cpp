@@ -1,7 +1,7 @@
 #include "SyntheticImage.h"
-#include "core/dicom_toolkit/ImageRenderer.h"
-#include "core/dicom_toolkit/ReferenceRenderer.h"
-#include "core/dicom_toolkit/WindowLut.h"
+#include "dicom_toolkit/ImageRenderer.h"
+#include "dicom_toolkit/ReferenceRenderer.h"
+#include "dicom_toolkit/WindowLut.h"
 
 #include <gtest/gtest.h>
 

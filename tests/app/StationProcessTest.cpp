@@ -1,3 +1,4 @@
+#include "core/ProcessUtils.h"
 #include "support/TestStation.h"
 
 #include <QDateTime>
@@ -118,4 +119,21 @@ TEST(SingleInstance, ALockLeftByACrashedStationDoesNotBlockTheNextStart)
     QProcess& next = run.start();
     EXPECT_FALSE(next.waitForFinished(3500)) << "the next start ended instead of running";
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST(LocalWorklistImport, StartUpStartsTheBuiltImportProgram)
+{
+    test::TestStation station;
+    station.context().store.setText("Worklist", "ImportLocalGDT", "1");
+    QDir().mkpath(station.path("station/gdt"));
+    const QString program = station.path("station/gdt/zevirev");
+    QFile::copy(test::builtStationFolder() + "/gdt/zevirev", program);
+    QFile::copy(test::builtStationFolder() + "/gdt/worklist.dat", station.path("station/gdt/worklist.dat"));
+    StationProcess run(station);
+    run.start();
+    ASSERT_TRUE(run.waitFor("gdt/in", 10000)) << "the import program did not start";
+    const qint64 import = ProcessUtils::FindProcessByPath(program);
+    EXPECT_GT(import, 0);
+    EXPECT_FALSE(station.readFile("Logs/Error.log").contains(("File not found: " + program).toUtf8()));
+    EXPECT_TRUE(ProcessUtils::TerminateProcess(import));
 }

@@ -22,12 +22,13 @@ done < <(grep -rnE "$widget_headers" "$src" --include='*.h' --include='*.cpp' | 
 declare -A allowed=(
   [core]="core"
   [dicom_toolkit]="core dicom_toolkit"
+  [enhancement]="core dicom_toolkit enhancement"
   [database]="core dicom_toolkit database"
-  [viewing]="core dicom_toolkit database viewing"
+  [viewing]="core dicom_toolkit enhancement database viewing"
   [acquisition]="core dicom_toolkit database viewing acquisition"
   [output]="core dicom_toolkit database viewing output"
   [worklist]="core dicom_toolkit database worklist"
-  [ui]="core dicom_toolkit database viewing acquisition output worklist ui"
+  [ui]="core dicom_toolkit enhancement database viewing acquisition output worklist ui"
 )
 for sub in "${!allowed[@]}"; do
   [ -d "$src/$sub" ] || continue
@@ -37,7 +38,7 @@ for sub in "${!allowed[@]}"; do
     ok=0
     for a in ${allowed[$sub]}; do [ "$target" = "$a" ] && ok=1; done
     [ $ok -eq 1 ] || fail "$sub includes $target: $line"
-  done < <(grep -rnE '#include *"(core|dicom_toolkit|database|viewing|acquisition|output|worklist|ui)/' "$src/$sub" --include='*.h' --include='*.cpp')
+  done < <(grep -rnE '#include *"(core|dicom_toolkit|enhancement|database|viewing|acquisition|output|worklist|ui)/' "$src/$sub" --include='*.h' --include='*.cpp')
 done
 # The toolkit sits on core's logic only, never on its windows.
 while IFS= read -r hit; do

@@ -121,6 +121,7 @@ inline constexpr ToolkitTag LossyImageCompression{0x0028, 0x2110};
 inline constexpr ToolkitTag LossyImageCompressionRatio{0x0028, 0x2112};
 inline constexpr ToolkitTag LossyImageCompressionMethod{0x0028, 0x2114};
 inline constexpr ToolkitTag ModalityLUTSequence{0x0028, 0x3000};
+inline constexpr ToolkitTag ModalityLUTType{0x0028, 0x3004};
 inline constexpr ToolkitTag ImageProcessingApplied{0x0028, 0x9446};
 inline constexpr ToolkitTag RETIRED_StudyVerifiedTime{0x0032, 0x0033};
 inline constexpr ToolkitTag RequestingPhysician{0x0032, 0x1032};

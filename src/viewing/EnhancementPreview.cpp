@@ -18,7 +18,7 @@ namespace {
 
 const QString kSource = QStringLiteral("ImgProcPreview Timer1");
 
-// The caption in the panel's upper right corner, as the preview has always shown it.
+// The caption in the panel's upper left corner.
 ToolkitLabel captionLabel(const QString& text)
 {
     ToolkitLabel label;
@@ -26,7 +26,7 @@ ToolkitLabel captionLabel(const QString& text)
     label.text = text;
     label.fontName = QStringLiteral("Arial");
     label.fontSize = 20;
-    label.alignment = ToolkitLabel::Right;
+    label.alignment = ToolkitLabel::Left;
     label.left = 8;
     label.top = 8;
     label.width = 300;

@@ -83,7 +83,9 @@ ToolkitImage EnhancedImage::derive(const ToolkitImage& source, const ToolkitPixe
             enhancer.run(pixels.frame8(f), target, pixels.width, pixels.height, maxValue);
     }
 
-    ToolkitImage result = source.clone();
+    // The attributes without the source's pixels: no copy of a whole image only to replace it.
+    ToolkitImage result;
+    result.copyAttributesFrom(source);
     ToolkitPixels enhanced = pixels;
     enhanced.data = buffer.data();
     enhanced.frames = frames;

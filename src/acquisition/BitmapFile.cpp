@@ -1,0 +1,112 @@
+#include "acquisition/BitmapFile.h"
+
+#include "core/StationError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QtEndian>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace station {
+
+namespace {
+
+StationError writeError(const QString& path, int error)
+{
+    const int number = error == ENOSPC || error == EDQUOT ? StationError::DiskFull
+                       : error == ENOENT                  ? StationError::PathNotFound
+                                                          : StationError::PathFileAccessError;
+    return StationError(number, QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, std::size_t(std::min<qint64>(size, 1 << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+}  // namespace
+
+qint64 BitmapFile::paletteEntries(int bitCount, quint32 coloursUsed)
+{
+    if (coloursUsed == 0 && (bitCount == 1 || bitCount == 4 || bitCount == 8))
+        return qint64(1) << bitCount;
+    return coloursUsed;
+}
+
+void BitmapFile::SaveDibAsBmp(const QByteArray& dib, const QString& path)
+{
+    if (path.isEmpty())
+        throw StationError(StationError::InvalidCall, QStringLiteral("No file name for the scanned image"));
+    if (dib.size() < 40)
+        throw StationError(StationError::InvalidCall, QStringLiteral("No scanned image to write"));
+
+    const auto* header = reinterpret_cast<const uchar*>(dib.constData());
+    const qint64 width = qFromLittleEndian<qint32>(header + 4);
+    // A negative height is a top-down bitmap of that many rows.
+    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(header + 8)));
+    const int bitCount = qFromLittleEndian<quint16>(header + 14);
+    const quint32 coloursUsed = qFromLittleEndian<quint32>(header + 32);
+
+    // Whatever does not fit the file header's 32-bit size is the overflow;
+    // the products are checked before they are formed.
+    constexpr qint64 Limit = std::numeric_limits<quint32>::max();
+    const qint64 rowBytes = ((qint64(bitCount) * width + 31) / 32) * 4;
+    const qint64 palette = paletteEntries(bitCount, coloursUsed);
+    const bool fits = width > 0 && height > 0 && bitCount > 0 && rowBytes <= Limit / height && palette <= Limit / 4;
+    const qint64 imageSize = fits ? 40 + palette * 4 + rowBytes * height : 0;
+    const qint64 fileSize = imageSize + 14;
+    if (!fits || fileSize > Limit)
+        throw StationError(StationError::Overflow, QStringLiteral("Overflow: the scanned image's header gives %1 x %2 x %3 bits")
+                                                       .arg(width).arg(height).arg(bitCount));
+    if (imageSize > dib.size())
+        throw StationError(StationError::InvalidCall, QStringLiteral("The scanned image is shorter than its header says"));
+
+    uchar fileHeader[14] = {'B', 'M'};
+    qToLittleEndian(quint32(fileSize), fileHeader + 2);
+    qToLittleEndian(quint32(0), fileHeader + 6);  // both reserved words
+    qToLittleEndian(quint32(54 + palette * 4), fileHeader + 10);
+
+    const QFileInfo target(path);
+    const QString temporary = target.absolutePath() + QLatin1Char('/') + target.fileName() + QLatin1Char('.')
+                              + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".partial");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        throw writeError(path, errno);
+    const bool written = writeAll(fd, reinterpret_cast<const char*>(fileHeader), 14)
+                         && writeAll(fd, dib.constData(), imageSize) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temporaryName.constData());
+        throw writeError(path, written ? EIO : error);
+    }
+    // rename() replaces a read-only file, and a link at path itself rather
+    // than what it points to.
+    if (::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int renameError = errno;
+        ::unlink(temporaryName.constData());
+        throw writeError(path, renameError);
+    }
+    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+}  // namespace station

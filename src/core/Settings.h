@@ -49,6 +49,11 @@ struct Settings {
     QString Remote3_AET, Remote3_IP, Remote3_Port;
     qint32 ReceivingPort = 0;
     qint16 AutoListen = 0;
+    // [Network] seconds every DICOM association may wait: for the TCP
+    // connection, for the answer to the association request, for each DIMSE answer
+    qint32 ConnectTimeout = 15;
+    qint32 AssociationTimeout = 30;
+    qint32 DimseTimeout = 60;
     // [Query]
     qint16 ServerSettings = 0;
     qint16 DicomQuery = 0;

@@ -31,7 +31,19 @@ public:
         ObjectRequired = 424,
         DatabaseError = 3000,
         ToolkitError = 31000,
-        NetworkError = 31100,
+        // DICOM network failures; the description names the peer and the phase.
+        NetworkError = 31100,             // any other network failure
+        ConnectionRefused = 31101,        // nothing listens on the peer's port
+        HostUnreachable = 31102,          // unknown host name, no route to the host
+        ConnectTimeout = 31103,           // no TCP connection within the connect timeout
+        AssociationTimeout = 31104,       // no answer to the association request in time
+        DimseTimeout = 31105,             // no answer to a DIMSE request in time
+        AssociationRejected = 31106,      // the peer rejected the association
+        AssociationAborted = 31107,       // the peer aborted or closed the connection
+        NoPresentationContext = 31108,    // the peer accepted none of the proposed contexts
+        InvalidPeer = 31109,              // address, port or AE title of the node is not valid
+        ListenFailed = 31110,             // the storage service cannot listen on its port
+        FailureStatus = 31111,            // the peer answered with a failure status
     };
 
     StationError(int number, QString description)

@@ -24,6 +24,9 @@ TEST(LoadSettings, EmptyStoreGivesTheDefaults)
     EXPECT_EQ(s.FontSize, 48);
     EXPECT_EQ(s.T1bUc, 1);
     EXPECT_EQ(s.Xmlt1, 0);
+    EXPECT_EQ(s.ConnectTimeout, 15);
+    EXPECT_EQ(s.AssociationTimeout, 30);
+    EXPECT_EQ(s.DimseTimeout, 60);
     EXPECT_EQ(s.SopClassUid, "1.2.840.10008.5.1.4.1.1.1");
     EXPECT_EQ(s.ImageModality, "CR");
     EXPECT_EQ(s.ImageStore, station.appFolder() + "/dcmImg/");

@@ -18,6 +18,10 @@ void ensureDcmtkReady();
 
 QString conditionText(const OFCondition& condition);
 
+// DCMTK prints its log on stderr from the information level up; the station
+// keeps only warnings and errors there (its DicomLog shows the rest).
+void quietConsoleLog();
+
 // Parses a DICOM file (with or without meta header) held in memory. Safe on
 // hostile data: DCMTK recurses once per nesting level, so data that could
 // nest deeply is parsed on a thread whose stack fits it, and anything nested

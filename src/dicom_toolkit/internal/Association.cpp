@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -135,15 +136,20 @@ struct SocketOf : DcmTransportConnection {
 
 }  // namespace
 
-void disableNagle(T_ASC_Association* association)
+void tuneSocket(T_ASC_Association* association, const NetworkTimeouts& timeouts)
 {
     if (!association || !association->DULassociation)
         return;
     DcmTransportConnection* connection = DUL_getTransportConnection(association->DULassociation);
     if (!connection)
         return;
+    const int socket = SocketOf::of(*connection);
     const int on = 1;
-    setsockopt(SocketOf::of(*connection), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    const NetworkTimeouts bounded = timeouts.bounded();
+    const timeval limit{std::max(bounded.associationSeconds, bounded.dimseSeconds), 0};
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
 }
 
 Association::Association(const DicomPeer& peer, const NetworkTimeouts& timeouts,
@@ -211,7 +217,7 @@ Association::Association(const DicomPeer& peer, const NetworkTimeouts& timeouts,
             throw StationError(error.number(), error.description() + QStringLiteral(" - ") + detail);
         throw error;
     }
-    disableNagle(association_);
+    tuneSocket(association_, timeouts_);
     OFLOG_INFO(networkLog(), "Association accepted by " << peer_.describe().toLocal8Bit().constData());
     if (ASC_countAcceptedPresentationContexts(params) == 0) {
         abort();

@@ -120,9 +120,12 @@ private:
 // the step and DCMTK's own text.
 StationError networkError(const OFCondition& condition, const DicomPeer& peer, const QString& step);
 
-// Switches Nagle's algorithm off on the association's socket: DCMTK leaves it
-// on, which delays every small answer (a C-STORE response) by up to 40 ms.
-void disableNagle(T_ASC_Association* association);
+// Prepares the association's socket. Nagle's algorithm goes off: DCMTK
+// leaves it on, which delays every small answer (a C-STORE response) by up to
+// 40 ms. Sends and blocking reads get the longer of the association and DIMSE
+// timeouts, so that a node that stops reading or never confirms a release
+// cannot hold the station (DCMTK bounds only the waits it selects on).
+void tuneSocket(T_ASC_Association* association, const NetworkTimeouts& timeouts);
 
 // Makes the network layer ready once per process (dictionary, codecs).
 void ensureNetworkReady();

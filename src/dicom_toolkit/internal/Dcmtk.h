@@ -41,6 +41,11 @@ void writePixelModule(DcmDataset& dataset, const PixelStore& pixels);
 // set does not hold), through AtomicFile. Throws StationError.
 void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString& path, const QString& transferSyntax);
 
+// Writes a received data set, pixel data included, as a part-10 file in the
+// transfer syntax it arrived in, with a meta header naming the sending AE,
+// through AtomicFile. The data set stays the caller's. Throws StationError.
+void writeReceivedFile(DcmDataset& dataset, const QString& path, const QString& sourceAeTitle);
+
 }  // namespace station::toolkit
 
 namespace station::toolkit {

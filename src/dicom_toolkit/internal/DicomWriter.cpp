@@ -178,4 +178,38 @@ void writeDicomFile(DcmFileFormat& file, const PixelStore& pixels, const QString
     target.commit();
 }
 
+void writeReceivedFile(DcmDataset& dataset, const QString& path, const QString& sourceAeTitle)
+{
+    E_TransferSyntax syntax = dataset.getOriginalXfer();
+    if (syntax == EXS_Unknown)
+        syntax = EXS_LittleEndianExplicit;
+    // The file format borrows the data set for the write and hands it back.
+    DcmFileFormat file(&dataset, OFFalse);
+    struct GiveBack {
+        DcmFileFormat& file;
+        ~GiveBack() { file.getAndRemoveDataset(); }
+    } giveBack{file};
+    if (!sourceAeTitle.isEmpty())
+        file.getMetaInfo()->putAndInsertString(DCM_SourceApplicationEntityTitle, sourceAeTitle.toLatin1().constData());
+
+    AtomicFile target(path);
+    AtomicConsumer consumer(target);
+    OFCondition result;
+    {
+        AtomicStream stream(&consumer);
+        DcmWriteCache cache;
+        file.transferInit();
+        result = file.write(stream, syntax, EET_ExplicitLength, &cache, EGL_recalcGL, EPD_noChange, 0, 0, 0,
+                            EWM_updateMeta);
+        file.transferEnd();
+        stream.flush();
+    }
+    consumer.flush();
+    consumer.rethrowFailure();
+    if (result.bad() || result == EC_StreamNotifyClient)
+        throw StationError(StationError::ToolkitError,
+                           QStringLiteral("%1 cannot be written: %2").arg(path, conditionText(result)));
+    target.commit();
+}
+
 }  // namespace station::toolkit

@@ -1,6 +1,6 @@
 #include "core/DateTexts.h"
 #include "dicom_toolkit/DicomTags.h"
-#include "support/NetworkPeers.h"
+#include "support/QueryPeers.h"
 #include "worklist/PatientQuery.h"
 
 #include <QDir>
@@ -16,76 +16,12 @@ namespace {
 
 const NetworkTimeouts Short{2, 2, 2};
 
-struct StoredPatient {
-    const char* characterSet;
-    QString name;
-    const char* patientId;
-    const char* birthDate;  // "" leaves it out
-    const char* sex;
-};
+using test::QueryPartner;
 
-// A query partner: dcmqrscp with a patient-root database of one image per
-// patient, indexed with dcmqridx.
-class QueryPartner {
-public:
-    static constexpr const char* AeTitle = "QRNODE";
-
-    explicit QueryPartner(const std::vector<StoredPatient>& patients)
-    {
-        const QString db = dir_.path() + "/db";
-        QDir().mkpath(db);
-        QStringList files;
-        int n = 0;
-        for (const StoredPatient& p : patients)
-            files << image(p, ++n);
-        QProcess::execute("dcmqridx", QStringList{db} + files);
-        const QString config = dir_.path() + "/dcmqrscp.cfg";
-        QFile f(config);
-        f.open(QIODevice::WriteOnly);
-        f.write("NetworkTCPPort = 104\nMaxPDUSize = 16384\nMaxAssociations = 16\n"
-                "HostTable BEGIN\nHostTable END\nVendorTable BEGIN\nVendorTable END\n"
-                "AETable BEGIN\n" + QByteArray(AeTitle) + " " + db.toUtf8() + " RW (100, 64mb) ANY\nAETable END\n");
-        f.close();
-        partner_ = std::make_unique<test::PeerProcess>("dcmqrscp", QStringList{"-c", config});
-    }
-    bool isListening() const { return partner_->isListening(); }
-    DicomPeer peer() const { return DicomPeer{"127.0.0.1", partner_->port(), AeTitle, "XRAY1"}; }
-
-private:
-    QString image(const StoredPatient& p, int n)
-    {
-        QByteArray dump;
-        auto line = [&](const char* tagAndVr, const QByteArray& value) { dump += QByteArray(tagAndVr) + " [" + value + "]\n"; };
-        const QByteArray uid = "1.2.826.0.1.3680043.2.1143.7." + QByteArray::number(n);
-        line("(0008,0005) CS", p.characterSet);
-        line("(0008,0016) UI", "1.2.840.10008.5.1.4.1.1.7");
-        line("(0008,0018) UI", uid + ".1.1");
-        line("(0008,0020) DA", "20240307");
-        line("(0008,0060) CS", "OT");
-        line("(0010,0010) PN", QByteArray(p.characterSet) == "ISO_IR 192" ? p.name.toUtf8() : p.name.toLatin1());
-        line("(0010,0020) LO", p.patientId);
-        if (*p.birthDate)
-            line("(0010,0030) DA", p.birthDate);
-        if (*p.sex)
-            line("(0010,0040) CS", p.sex);
-        line("(0020,000d) UI", uid);
-        line("(0020,000e) UI", uid + ".1");
-        line("(0020,0010) SH", "1");
-        line("(0020,0011) IS", "1");
-        line("(0020,0013) IS", "1");
-        const QString dumpPath = dir_.path() + QString("/%1.dump").arg(n);
-        QFile f(dumpPath);
-        f.open(QIODevice::WriteOnly);
-        f.write(dump);
-        f.close();
-        const QString file = dir_.path() + QString("/db/%1.dcm").arg(n);
-        QProcess::execute("dump2dcm", {"--write-xfer-little", dumpPath, file});
-        return file;
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<test::PeerProcess> partner_;
-};
+DicomPeer partnerPeer(const QueryPartner& partner)
+{
+    return DicomPeer{"127.0.0.1", partner.port(), QueryPartner::AeTitle, "XRAY1"};
+}
 
 QStringList ids(const QList<PatientQueryHit>& hits)
 {
@@ -131,7 +67,7 @@ TEST(PatientQueryIdentifier, SendsTheIdAlwaysAndNameAndBirthDateOnlyWhenGiven)
 
 TEST(PatientQuery, FindsPatientsAtThePartnerWithTheirNamesIntact)
 {
-    QueryPartner partner({
+    QueryPartner partner(std::vector<test::StoredPatient>{
         {"ISO_IR 100", "Müller^Hans", "P100", "19600201", "M"},
         {"ISO_IR 100", "Müller^Anna^Maria", "P101", "19620303", "F"},
         {"ISO_IR 192", "Åström^Åsa", "P200", "19751224", "F"},
@@ -140,7 +76,7 @@ TEST(PatientQuery, FindsPatientsAtThePartnerWithTheirNamesIntact)
     });
     ASSERT_TRUE(partner.isListening());
     auto query = [&](const QString& last, const QString& id, const QString& first, const QString& birth) {
-        PatientQuery q(partner.peer(), Short);
+        PatientQuery q(partnerPeer(partner), Short);
         QSignalSpy found(&q, &PatientQuery::hitsFound);
         QSignalSpy failed(&q, &PatientQuery::failed);
         q.QueryPatient(last, id, first, birth);

@@ -1,6 +1,6 @@
 #include "core/DateTexts.h"
 #include "core/StationError.h"
-#include "support/NetworkPeers.h"
+#include "support/QueryPeers.h"
 #include "support/TestStation.h"
 #include "worklist/WorklistLoader.h"
 #include "worklist/WorklistModel.h"
@@ -21,79 +21,8 @@ namespace {
 
 const NetworkTimeouts Short{2, 2, 2};
 
-// One scheduled step as the node keeps it, written with dump2dcm; the text
-// is encoded as the step's character set says.
-struct Step {
-    const char* characterSet;  // "" for none
-    QString name;
-    const char* patientId;
-    const char* birthDate;  // "" leaves the attribute out
-    const char* sex;
-    const char* accession;
-    QDate date;
-    const char* time;
-    const char* aeTitle;
-    const char* modality;
-};
-
-// A worklist node: wlmscpfs on a folder of .wl files under its AE title,
-// answering in the character set of each file.
-class WorklistNode {
-public:
-    static constexpr const char* AeTitle = "WLNODE";
-
-    explicit WorklistNode(const std::vector<Step>& steps)
-    {
-        QDir().mkpath(dir_.path() + "/" + AeTitle);
-        QFile(dir_.path() + "/" + AeTitle + "/lockfile").open(QIODevice::WriteOnly);
-        int n = 0;
-        for (const Step& s : steps)
-            write(s, ++n);
-        node_ = std::make_unique<test::PeerProcess>("wlmscpfs", QStringList{"--keep-char-set", "-dfp", dir_.path()});
-    }
-    int port() const { return node_->port(); }
-    bool isListening() const { return node_->isListening(); }
-
-private:
-    void write(const Step& s, int n)
-    {
-        QByteArray dump;
-        auto line = [&](const char* tagAndVr, const QByteArray& value) { dump += QByteArray(tagAndVr) + " [" + value + "]\n"; };
-        const bool utf8 = QByteArray(s.characterSet) == "ISO_IR 192";
-        if (*s.characterSet)
-            line("(0008,0005) CS", s.characterSet);
-        if (*s.accession)
-            line("(0008,0050) SH", s.accession);
-        line("(0010,0010) PN", utf8 ? s.name.toUtf8() : s.name.toLatin1());
-        line("(0010,0020) LO", s.patientId);
-        if (*s.birthDate)
-            line("(0010,0030) DA", s.birthDate);
-        if (*s.sex)
-            line("(0010,0040) CS", s.sex);
-        line("(0020,000d) UI", "1.2.826.0.1.3680043.2.1143." + QByteArray::number(n));
-        dump += "(0040,0100) SQ (Sequence with explicit length #=1)\n(fffe,e000) na (Item with explicit length #=1)\n";
-        line("(0008,0060) CS", s.modality);
-        line("(0040,0001) AE", s.aeTitle);
-        line("(0040,0002) DA", s.date.toString("yyyyMMdd").toLatin1());
-        line("(0040,0003) TM", s.time);
-        line("(0040,0006) PN", "");
-        line("(0040,0007) LO", "Plain film");
-        line("(0040,0009) SH", "SPS" + QByteArray::number(n));
-        line("(0040,0010) SH", "ROOM2");
-        dump += "(fffe,e00d) na (ItemDelimitationItem)\n(fffe,e0dd) na (SequenceDelimitationItem)\n";
-        line("(0032,1060) LO", "X-ray");
-        line("(0040,1001) SH", "RP" + QByteArray::number(n));
-        const QString dumpPath = dir_.path() + QString("/%1.dump").arg(n);
-        QFile f(dumpPath);
-        f.open(QIODevice::WriteOnly);
-        f.write(dump);
-        f.close();
-        QProcess::execute("dump2dcm", {"--write-xfer-little", dumpPath, dir_.path() + QString("/%1/%2.wl").arg(AeTitle).arg(n)});
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<test::PeerProcess> node_;
-};
+using test::ScheduledStep;
+using test::WorklistNode;
 
 WorklistSettings nodeSettings(int port, bool importLocal = false)
 {
@@ -138,7 +67,7 @@ QStringList column(const QList<WorklistEntry>& entries, WorklistEntry::Column c)
 TEST(WorklistQuery, ListsTodaysStepsOfThisStationDecodedAfterTheLocalAppointments)
 {
     const QDate today = QDate::currentDate();
-    WorklistNode node({
+    WorklistNode node(std::vector<ScheduledStep>{
         {"ISO_IR 100", "Müller^Hans^Peter", "P001", "19600201", "M", "ACC001", today, "083000", "XRAY1", "CR"},
         {"ISO_IR 192", "Åström^Åsa^Märta^Dr", "P002", "19751224", "F", "ACC002", today, "071500", "XRAY1", "CR"},
         {"", "O'Brien^Sean", "P003", "", "", "", today, "1000", "XRAY1", "CR"},

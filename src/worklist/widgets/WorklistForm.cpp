@@ -151,13 +151,12 @@ void WorklistForm::loadCaptions()
         headers << (text.isEmpty() ? model_.header(c) : text);
     }
     model_.setHeaders(headers);
-    guard.step([&] {
-        for (int tab = 0; tab < tabs_->count(); ++tab) {
-            const QString text = texts_.ComponentText(QStringLiteral("tabWorklist_%1").arg(tab));
-            if (!text.isEmpty())
-                tabs_->setTabText(tab, text);
-        }
-    });
+    auto tab = [&](int index, const QString& text) {
+        if (!text.isEmpty())
+            tabs_->setTabText(index, text);
+    };
+    guard.step([&] { tab(0, texts_.ComponentText(QStringLiteral("tabWorklist_0"))); });
+    guard.step([&] { tab(1, texts_.ComponentText(QStringLiteral("tabWorklist_1"))); });
 }
 
 void WorklistForm::setLoading(bool loading)

@@ -34,16 +34,27 @@ QString DicomImageUpdate::codeString(const QString& text)
     return out.left(16).trimmed();
 }
 
+bool DicomImageUpdate::belongsToCurrentStudy(const ToolkitImage& image) const
+{
+    if (!study_.StudyInstanceUID.isEmpty())
+        return image.studyUid() == study_.StudyInstanceUID;
+    return image.patientId() == study_.Patient.PatientID;
+}
+
 void DicomImageUpdate::UpdateDicomImages(std::optional<ToolkitImage> given)
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform UpdateDicomImages"));
     ToolkitImage image;
+    bool ours = false;
     const bool patientWritten = guard.step([&] {
         patients_.ReadPatientPanel();
         if (given)
             image = *given;
         else if (currentImage)
             image = currentImage();
+        ours = belongsToCurrentStudy(image);
+        if (!ours)
+            return;
         const PatientRecord& p = study_.Patient;
         image.setAttribute(0x0010, 0x0020, p.PatientID);
         image.setPatientName(p.LastName, p.FirstName);
@@ -60,7 +71,7 @@ void DicomImageUpdate::UpdateDicomImages(std::optional<ToolkitImage> given)
         return;
 
     for (const DicomTagList::Row& row : tags_.rows()) {
-        if (row.value.isEmpty())
+        if (!ours || row.value.isEmpty())
             continue;
         guard.step([&] {
             quint16 group = 0, element = 0;

@@ -32,8 +32,13 @@ public:
     std::function<Screen()> screen;
 
     // Patient data failing ends the update (logged under "Mainform
-    // UpdateDicomImages"); tags and view state are best effort.
+    // UpdateDicomImages"); tags and view state are best effort. Patient data
+    // and tags go only into an image of the current study: a received image
+    // of another patient or study keeps its own.
     void UpdateDicomImages(std::optional<ToolkitImage> image = std::nullopt);
+    // The image was made in the current study; between two studies, an image
+    // of the current patient (the study just ended).
+    bool belongsToCurrentStudy(const ToolkitImage& image) const;
 
     // The birth date as DICOM wants it ("yyyyMMdd") from the panel's short
     // date; "" when it is no date.

@@ -1,4 +1,5 @@
 #include "core/DateTexts.h"
+#include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "database/PatientDatabase.h"
 #include "database/PatientRecords.h"
@@ -32,13 +33,17 @@ struct Update {
         panel.setValue(PatientPanel::AccessionNumber, "ACC-9");
         panel.setValue(PatientPanel::BodyPart, "Hand links");
         panel.setValue(PatientPanel::StudyDescription, "Hand pa");
+        study.StudyInstanceUID = CurrentStudyUid;
     }
+    static constexpr const char* CurrentStudyUid = "1.2.826.0.1.7";
 };
 
+// An image of the current study.
 ToolkitImage imageWithUid(const QString& uid)
 {
     ToolkitImage image;
     image.setInstanceUid(uid);
+    image.setStudyUid(QString::fromLatin1(Update::CurrentStudyUid));
     image.setAttribute(0x0008, 0x0080, QStringLiteral("Praxis Nord"));
     return image;
 }
@@ -68,6 +73,37 @@ TEST(DicomImageUpdate, PatientStudyAndTagValuesGoIntoTheImageAndEmptyOrBrokenTag
     EXPECT_EQ(image.attribute(0x0008, 0x1010), "ST1");
     EXPECT_EQ(image.attribute(0x0010, 0x1000), "OID-1");
     EXPECT_EQ(u.study.Patient.PatientID, "S-1");  // the study was refreshed from the panel
+}
+
+TEST(DicomImageUpdate, AnImageOfAnotherStudyKeepsItsPatientStudyAndTags)
+{
+    Update u;
+    u.tags.rows() = {{"8|80", "Institution", "Klinik Süd"}};
+    ToolkitImage prior = imageWithUid("1.2.4");
+    prior.setStudyUid("1.2.826.0.1.99");
+    prior.setAttribute(tag::PatientID, "P-77");
+    prior.setPatientName("Holm", "Erik");
+    prior.setAttribute(tag::StudyDescription, "Thorax");
+    prior.display().rotation = 1;
+    u.update.screen = [&] { return DicomImageUpdate::Screen{true, prior, QStringLiteral("seitlich")}; };
+    u.update.UpdateDicomImages(prior);
+    EXPECT_EQ(prior.patientId(), "P-77");
+    EXPECT_EQ(prior.patientName(), "Holm^Erik");
+    EXPECT_EQ(prior.studyDescription(), "Thorax");
+    EXPECT_EQ(prior.attribute(tag::InstitutionName), "Praxis Nord");
+    // What the user did to it on screen is still kept.
+    EXPECT_EQ(prior.attribute(tag::ImageComments), "seitlich");
+    EXPECT_EQ(prior.attributeInt(tag::Rotation), 1);
+
+    // Between two studies, the images of the patient whose study just ended are still updated.
+    u.study.StudyInstanceUID.clear();
+    ToolkitImage last = imageWithUid("1.2.5");
+    last.setAttribute(tag::PatientID, "S-1");
+    u.update.UpdateDicomImages(last);
+    EXPECT_EQ(last.patientName(), "Lindqvist^Åsa");
+    prior.setPatientName("Holm", "Erik");
+    u.update.UpdateDicomImages(prior);
+    EXPECT_EQ(prior.patientName(), "Holm^Erik");
 }
 
 TEST(DicomImageUpdate, OnlyTheImageOnScreenTakesCommentWindowAndViewState)

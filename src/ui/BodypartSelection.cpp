@@ -54,11 +54,22 @@ void BodypartSelection::boxPicked(int index)
     store(index);
 }
 
+QString BodypartSelection::selectedBodypart() const
+{
+    const QListWidgetItem* item = list_ ? list_->currentItem() : nullptr;
+    return item ? item->text() : (box_ ? box_->currentText() : QString());
+}
+
 void BodypartSelection::listPicked(int row)
 {
     if (row < 0)
         return;
     label_->setText(list_->item(row)->text());
+    {
+        // A tap in the touch list is the station's selection: the box shows it too.
+        const QSignalBlocker quiet(box_.data());
+        box_->setCurrentIndex(row);
+    }
     ctx_.settings.BodypartIndex = qint16(row);
     store(row);
 }

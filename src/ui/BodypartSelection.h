@@ -13,8 +13,9 @@ namespace station {
 
 // Keeps the two body-part lists of the main window in step: the box of the
 // standard panel, the list of the touch panel with its label and its up and
-// down buttons. A pick becomes the station's body-part index and is stored,
-// so the next start offers the same body part.
+// down buttons. There is one selection, whichever list the user picked in:
+// it is what new images and "Apply" use, it becomes the station's body-part
+// index and is stored, so the next start offers the same body part.
 class BodypartSelection : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
     // The list buttons: the previous or next entry of the box; nothing at the ends.
     void stepUp();
     void stepDown();
+    // The body part picked last, in either list ("" before the lists are filled).
+    QString selectedBodypart() const;
 
 private:
     void boxPicked(int index);

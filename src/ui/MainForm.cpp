@@ -71,7 +71,7 @@ void MainForm::wireSession()
     connect(&Timer1, &QTimer::timeout, this, [this] { session_->watcher.Timer1_Timer(); });
 
     ImageCreation::Hooks& creation = session_->creation.hooks;
-    creation.selectedBodypart = [this] { return cmbBodypart->currentText(); };
+    creation.selectedBodypart = [this] { return bodyparts->selectedBodypart(); };
     creation.processEvents = [] { QCoreApplication::processEvents(); };
     creation.setWaitCursor = [](bool on) {
         if (on)

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace station {
 
@@ -148,12 +149,16 @@ private:
     bool viewerHoldsImage() const { return DV0->imageCount() > 0; }
     void wireStrip();
     void wireViewerTools();
+    // The comment box shows the comment of the image the commands act on;
+    // what the user typed stays with the image it was typed for.
+    void followCurrentImage();
 
     StationContext& ctx_;
     std::unique_ptr<AcquisitionSession> session_;
     DicomTagList tags_;
     SecondaryForm* secondary_ = nullptr;
     std::unique_ptr<DicomImageUpdate> imageUpdate_;
+    std::optional<ToolkitImage> commentImage_;
     WLForm* wlForm_ = nullptr;
     QScrollArea* commandScroll_ = nullptr;
     bool exiting_ = false;

@@ -16,11 +16,12 @@ void MainForm::wireCommands()
 {
     router = new CommandRouter(ctx_, this);
     CommandRouter::State& state = router->state;
-    state.hasCurrentImage = [this] { return viewerTools->hasSelectedImage(); };
+    // The image on screen counts, selected or not: right after an exposure the commands act on it.
+    state.hasCurrentImage = [this] { return viewerTools->hasImageToActOn(); };
     state.viewerImageCount = [this] { return DV0->imageCount(); };
     state.stripImageCount = [this] { return strip->layout().count() - 1; };
     state.currentRotation = [this] {
-        return viewerTools->hasSelectedImage() ? viewerTools->CurrentImage().display().rotation : 0;
+        return viewerTools->hasImageToActOn() ? viewerTools->CurrentImage().display().rotation : 0;
     };
     state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
 
@@ -80,22 +81,25 @@ void MainForm::wireViewerCommands()
     router->setHandler(C::ViewerLayout1, [this] { setViewerLayout(1); });
     router->setHandler(C::ViewerLayout2, [this] { setViewerLayout(2); });
     router->setHandler(C::ViewerLayout4, [this] { setViewerLayout(4); });
-    router->setHandler(C::ApplyPreset, [this] { viewerTools->applyPreset(cmbBodypart->currentText()); });
+    router->setHandler(C::ApplyPreset, [this] { viewerTools->applyPreset(bodyparts->selectedBodypart()); });
 }
 
 void MainForm::setViewerLayout(int panels)
 {
     ctx_.ViewerLayout = panels;
     ViewerGrid::setLayout(*DV0, panels == 4 ? 2 : 1, panels == 1 ? 1 : 2);
-    if (panels == 1) {
+    if (panels == 1 && DV0->imageCount() <= 1) {
         if (DV0->imageCount() > 0)
             viewerTools->zoomTo(-1);
         return;
     }
-    // The selected image and its neighbours fill the panels.
-    const int selected = strip->SelectedThumbnail();
-    if (selected >= 1 && selected < strip->layout().count())
-        viewerTools->ImgPrev_MouseDown(selected, Qt::LeftButton);
+    // The image the user works on stays on screen and current; in two and
+    // four panels its neighbours fill the others.
+    int index = viewerTools->stripIndexOfCurrentImage();
+    if (index < 1)
+        index = strip->SelectedThumbnail();
+    if (index >= 1 && index < strip->layout().count())
+        viewerTools->showStripImages(index);
 }
 
 void MainForm::selectTool(int tool, QPushButton* touchButton)

@@ -6,6 +6,7 @@
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
+#include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
@@ -18,7 +19,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
@@ -72,6 +75,11 @@ void MainForm::wireStrip()
 void MainForm::loadNewestImage(const QString& path)
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm LoadLastImage"));
+    // Images still on screen are saved before the newest one replaces them.
+    guard.step([&] {
+        if (DV0->imageCount() > 0 && !viewerTools->SaveCurrentImage(ctx_.folders.exportFolder()).isEmpty())
+            viewerTools->saving().moveSavedOverStored();
+    });
     int index = strip->layout().count() - 1;
     while (index > 0 && strip->layout().entry(index).path != path)
         --index;
@@ -140,9 +148,11 @@ void MainForm::wireViewerTools()
     viewerTools->attach(DV0);
     imageUpdate_->currentImage = [this] { return viewerTools->CurrentImage(); };
     imageUpdate_->screen = [this] {
+        // The image whose comment the box shows; the other panels carry their own.
         DicomImageUpdate::Screen screen;
-        screen.holdsImage = DV0->imageCount() > 0;
-        screen.firstImage = DV0->image(1);
+        screen.holdsImage = DV0->imageCount() > 0 && commentImage_.has_value();
+        if (commentImage_)
+            screen.firstImage = *commentImage_;
         screen.comment = txtImageComment->toPlainText();
         return screen;
     };
@@ -159,12 +169,17 @@ void MainForm::wireViewerTools()
         ViewerLabels::build(image, session_->panel, ctx_.settings.VerticalRuler, ViewerGrid::panelHeight(*DV0));
     };
     h.buildBlankLabels = [](ToolkitImage& image) { ViewerLabels::buildBlank(image); };
-    h.loadPatientData = [this](const ToolkitImage& image) { session_->patients.LoadPatientData(image); };
+    h.loadPatientData = [this](const ToolkitImage& image) {
+        // A received image of another patient or study is shown, nothing more:
+        // the current patient and study stay.
+        const QString study = session_->study.StudyInstanceUID;
+        if (!study.isEmpty() && image.studyUid() == study)
+            session_->patients.LoadPatientData(image);
+    };
     h.setStatusText = [this](int panel, const QString& text) {
         if (panel >= 1 && panel <= 4)
             statusPanels[panel - 1]->setText(text);
     };
-    h.setCommentText = [this](const QString& text) { txtImageComment->setPlainText(text); };
     h.askYesNo = [this](int message) {
         return QMessageBox::question(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(message))
                == QMessageBox::Yes;
@@ -177,6 +192,11 @@ void MainForm::wireViewerTools()
     h.secondaryViewer = [this] { return secondary_ ? secondary_->dv2 : nullptr; };
     h.updateDicomImage = [this](ToolkitImage& image) { imageUpdate_->UpdateDicomImages(image); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
+    connect(viewerTools, &ViewerTools::currentImageChanged, this, &MainForm::followCurrentImage);
+    connect(viewerTools, &ViewerTools::imageMenuRequested, this, [this](QPoint at) {
+        if (QMenu* menu = menus->menu(QStringLiteral("mnuImage")))
+            menu->popup(at);
+    });
     // After the tools' own handling of a release: the secondary display follows the window.
     connect(DV0, &DicomViewer::mouseReleased, this, [this] {
         if (secondary_)
@@ -199,6 +219,28 @@ void MainForm::wireViewerTools()
     strip->hooks.showStripImage = [this](int index, Qt::MouseButton button) {
         viewerTools->ImgPrev_MouseDown(index, button);
     };
+}
+
+void MainForm::followCurrentImage()
+{
+    // Only an image of the main viewer: the secondary display shows copies.
+    std::optional<ToolkitImage> now;
+    if (DV0->imageCount() > 0 && viewerTools->hasImageToActOn()) {
+        const ToolkitImage current = viewerTools->CurrentImage();
+        for (int i = 1; i <= DV0->imageCount() && !now; ++i) {
+            if (DV0->image(i).isSameImage(current) && current.hasPixels())
+                now = current;
+        }
+        if (!now)
+            return;
+    }
+    if (commentImage_ && now && commentImage_->isSameImage(*now))
+        return;
+    if (commentImage_)
+        commentImage_->setAttribute(tag::ImageComments, txtImageComment->toPlainText().trimmed());
+    commentImage_ = now;
+    const QSignalBlocker quiet(txtImageComment);
+    txtImageComment->setPlainText(now ? now->attribute(tag::ImageComments) : QString());
 }
 
 void MainForm::hookSaveShownImage()

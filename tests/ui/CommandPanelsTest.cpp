@@ -336,11 +336,12 @@ TEST(BodypartSelection, ListsFollowEachOtherAndThePickIsStored)
     EXPECT_EQ(p.standard->cmbBodypart->currentIndex(), 2);
     EXPECT_EQ(stored(), "2");
 
-    // A pick in the touch list does not move the box.
+    // A pick in the touch list is the one selection: the box shows it too.
     p.touch->lstBodypart->setCurrentRow(0);
     EXPECT_EQ(p.touch->lblCurFilter->text(), "Chest PA");
     EXPECT_EQ(stored(), "0");
-    EXPECT_EQ(p.standard->cmbBodypart->currentIndex(), 2);
+    EXPECT_EQ(p.standard->cmbBodypart->currentIndex(), 0);
+    EXPECT_EQ(selection.selectedBodypart(), "Chest PA");
 
     // While the window loads, the box's selection changes nothing else.
     ctx.FormLoading = true;

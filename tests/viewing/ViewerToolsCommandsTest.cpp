@@ -243,7 +243,7 @@ TEST(ScaleCopy, CustomLengthOutsideOneTo499DoesNothing)
     EXPECT_EQ(QDir(s.context().folders.scanFolder()).entryList(QDir::Files).size(), 1);
 }
 
-TEST(WLFormPanel, HeldTopRightButtonRaisesWidthAndLevelByTenEachTurnUntilReleased)
+TEST(WLFormPanel, HeldTopRightButtonRaisesWidthAndLevelByTenEachRepetitionUntilReleased)
 {
     ToolsStation s;
     s.addStored();
@@ -257,15 +257,16 @@ TEST(WLFormPanel, HeldTopRightButtonRaisesWidthAndLevelByTenEachTurnUntilRelease
     EXPECT_NEAR(form.windowOpacity(), 150.0 / 255.0, 0.01);
 
     QPushButton* topRight = form.cmdTouchSetWL[2];
-    QTimer::singleShot(30, [&] { QTest::mouseRelease(topRight, Qt::LeftButton); });
     QTest::mousePress(topRight, Qt::LeftButton);
+    EXPECT_EQ(image.display().renderQuality, 1);  // fast while held
+    QTRY_VERIFY_WITH_TIMEOUT(image.display().windowWidth >= width + 30, 3000);
+    QTest::mouseRelease(topRight, Qt::LeftButton);
     const int steps = (image.display().windowWidth - width) / 10;
-    EXPECT_GE(steps, 1);
     EXPECT_EQ(image.display().windowWidth, width + 10 * steps);
     EXPECT_EQ(image.display().windowLevel, level + 10 * steps);
     EXPECT_EQ(image.display().renderQuality, 3);
     const int after = image.display().windowWidth;
-    QTest::qWait(20);
+    QTest::qWait(120);
     EXPECT_EQ(image.display().windowWidth, after);  // released: no more steps
 }
 

@@ -47,7 +47,7 @@ struct ToolsStation : TestStation {
             askedMessages << message;
             return answer;
         };
-        h.showImageMenu = [this](QPoint) { ++menus; };
+        QObject::connect(&tools, &ViewerTools::imageMenuRequested, [this](QPoint) { ++menus; });
         h.processEvents = [] { QCoreApplication::processEvents(); };
     }
 

@@ -110,6 +110,25 @@ ToolkitImage ViewerTools::CurrentImage()
     return *selected_;
 }
 
+bool ViewerTools::hasImageToActOn() const
+{
+    if (selected_ && selected_->hasPixels()) {
+        DicomViewer* secondary = hooks.secondaryViewer ? hooks.secondaryViewer() : nullptr;
+        for (const DicomViewer* v : {static_cast<const DicomViewer*>(main_), static_cast<const DicomViewer*>(viewer_),
+                                     static_cast<const DicomViewer*>(secondary)}) {
+            if (v && indexOf(*selected_, v))
+                return true;
+        }
+    }
+    return main_ && main_->imageCount() > 0 && main_->currentImage().hasPixels();
+}
+
+void ViewerTools::setMouseTool(int tool)
+{
+    MouseTool = tool;
+    emit mouseToolChanged(tool);
+}
+
 void ViewerTools::redisplay()
 {
     if (main_)
@@ -140,6 +159,7 @@ void ViewerTools::select(int viewerIndex)
     v->setFrame(viewerIndex, 1, SelectionFrameWidth, SelectionColour);
     if (v == main_)
         viewStates_->select(stripIndexOf(viewerIndex));
+    emit currentImageChanged();
 }
 
 void ViewerTools::storeViewState(ToolkitImage& image)
@@ -311,13 +331,24 @@ void ViewerTools::DoClick(Qt::MouseButton button, QPoint position)
 {
     const bool right = rightPressed_;
     rightPressed_ = false;
-    if (button != Qt::RightButton || !right || magnifying_ || !hooks.showImageMenu)
+    if (button != Qt::RightButton || !right || magnifying_)
         return;
     // A right-button drag windows the image; only a click without movement asks for the menu.
     if ((position - pressPosition_).manhattanLength() >= QApplication::startDragDistance())
         return;
     DicomViewer* v = activeViewer();
-    hooks.showImageMenu(v ? v->mapToGlobal(position) : position);
+    emit imageMenuRequested(v ? v->mapToGlobal(position) : position);
+}
+
+void ViewerTools::endGesture()
+{
+    if (drag_.image())
+        drag_.end();
+    if (magnifying_)
+        endMagnifier();
+    commonReset();
+    // The release of the button that started it must not count as a click.
+    rightPressed_ = false;
 }
 
 void ViewerTools::commonReset()

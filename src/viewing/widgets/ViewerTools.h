@@ -22,9 +22,9 @@ namespace station {
 // it its viewer for the length of a right-button gesture (useViewer).
 //
 // Positions are viewer pixels; a gesture runs from a press that hit an
-// image to the next release. What lies around the viewer (strip, patient
-// panel, status bar, dialogs, secondary display) is reached through hooks;
-// an empty hook is skipped.
+// image to the next release, or until the images on screen leave the viewer.
+// What lies around the viewer (strip, patient panel, status bar, dialogs,
+// secondary display) is reached through hooks; an empty hook is skipped.
 class ViewerTools : public QObject {
     Q_OBJECT
 public:
@@ -50,14 +50,10 @@ public:
         std::function<void(ToolkitImage&)> buildBlankLabels;
         std::function<void(const ToolkitImage&)> loadPatientData;
         std::function<void(int panel, const QString&)> setStatusText;
-        std::function<void(const QString&)> setCommentText;
         // Message n of the cache in a Yes/No box with the application title.
         std::function<bool(int message)> askYesNo;
         // The custom scale length as typed; none when cancelled.
         std::function<std::optional<QString>()> askScaleLength;
-        std::function<void(QPoint globalPosition)> showImageMenu;
-        // The "pan" toolbar button is shown pressed.
-        std::function<void()> panToolSelected;
         // The secondary display (called only when "SecDisp" is 1).
         std::function<void(const ToolkitImage&)> showOnSecondary;
         std::function<DicomViewer*()> secondaryViewer;
@@ -85,6 +81,10 @@ public:
     // else the viewer's current image, else a new empty image (then selected).
     ToolkitImage CurrentImage();
     bool hasSelectedImage() const { return selected_.has_value(); }
+    // True while the main viewer shows an image the commands can act on.
+    bool hasImageToActOn() const;
+    // The tool for left-button gestures; the tool buttons follow mouseToolChanged.
+    void setMouseTool(int tool);
     bool magnifying() const { return magnifying_; }
     bool regionDrawing() const { return regionDrawing_; }
     bool buttonDownOnImage() const { return buttonDownOnImage_; }
@@ -106,6 +106,12 @@ public:
     void LoadImages2(const QString& path, int flag);
     // A thumbnail pressed with the left button: its image (and neighbours) shown.
     void ImgPrev_MouseDown(int index, Qt::MouseButton button);
+    // After the grid changed: strip entry index and, in two and four panels,
+    // the neighbours that fill the panels (those before it when too few
+    // follow). What was on screen is saved first; entry index is current.
+    void showStripImages(int index);
+    // The strip entry of the image the commands act on; 0 when none is shown.
+    int stripIndexOfCurrentImage();
 
     // --- Mouse (viewer events) ---------------------------------------------------------------
     void DoMouseDownEvent(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
@@ -131,10 +137,15 @@ public:
     // "Apply" (cmdApply, cmdTouchFilterOK): the body part's preset onto CurrentImage.
     void applyPreset(const QString& bodypart);
 
+    // A gesture under way ends now, as if its button had been released.
+    void endGesture();
+
     // --- Geometry and saving back ------------------------------------------------------------
-    // The main viewer's current image with its display state written into
-    // folder; "" when the viewer is empty or the write failed. The viewer is
-    // emptied afterwards.
+    // Every image of the main viewer with its display state written into
+    // folder. The current image's copy is the one returned and waits for its
+    // move (SaveOnSwitch); the other panels' copies replace their stored
+    // files at once. "" when the viewer holds no image or the write failed.
+    // The viewer is emptied afterwards.
     QString SaveCurrentImage(const QString& folder);
     // For the image creation, the study end and the strip: the image on
     // screen saved into "Export", and the move the caller carries out.
@@ -151,10 +162,20 @@ public:
 
 signals:
     void mouseToolChanged(int tool);
+    // A right click without movement on an image: its pop-up menu is wanted there.
+    void imageMenuRequested(QPoint globalPosition);
+    // The images on screen are about to be saved and leave the viewer: what
+    // still acts on them (a held button) has to stop.
+    void imagesLeaving();
+    // The image the commands act on may be another one now (selected,
+    // loaded, or the viewer emptied).
+    void currentImageChanged();
 
 private:
     DicomViewer* activeViewer() const { return viewer_ ? viewer_ : main_; }
     int indexOf(const ToolkitImage& image, const DicomViewer* viewer = nullptr) const;
+    // Writes one image of the main viewer into folder (UpdateDicomImages, display state, thumbnail).
+    QString saveImage(ToolkitImage image, const QString& folder);
     int stripIndexOf(int viewerIndex) const;
     void select(int viewerIndex);
     void commonReset();
@@ -164,6 +185,8 @@ private:
     void fitImage(ToolkitImage& image);
     void mirrorOrientation(const ToolkitImage& image);
     ToolkitImage loadForDisplay(const QString& path, bool withPatientData);
+    // Saves what is on screen, then loads strip entry index with the panels from first on.
+    void showFromStrip(int index, int first);
 
     void beginPan(QPoint position);
     void movePan(QPoint position);
@@ -207,7 +230,6 @@ private:
     Qt::MouseButton gestureButton_ = Qt::NoButton;
     bool rightPressed_ = false;
     QPoint pressPosition_;
-    int lastThumbnail_ = 0;
 };
 
 }  // namespace station

@@ -141,7 +141,9 @@ void ViewerTools::invert()
 
 void ViewerTools::reset()
 {
-    if (!selected_ || !main_)
+    // Right after an image came on screen nothing is selected yet: the
+    // command is for the image the user sees.
+    if (!hasImageToActOn())
         return;
     ErrorGuard guard(ctx_.logger, QStringLiteral("ViewerTools ResetImage"));
     ToolkitImage image = CurrentImage();
@@ -174,9 +176,9 @@ void ViewerTools::reset()
 
 void ViewerTools::fit()
 {
-    if (!selected_ || !main_ || main_->imageCount() == 0)
+    if (!hasImageToActOn() || !main_)
         return;
-    ToolkitImage image = main_->currentImage();
+    ToolkitImage image = CurrentImage();
     image.display().fitToWindow = true;
     if (const int index = indexOf(image, main_)) {
         main_->geometry(index);
@@ -187,8 +189,8 @@ void ViewerTools::fit()
 
 void ViewerTools::clearViewer()
 {
-    if (magnifying_)
-        endMagnifier();
+    endGesture();
+    emit imagesLeaving();
     if (main_)
         main_->clearImages();
     panImage_.reset();
@@ -200,6 +202,7 @@ void ViewerTools::clearViewer()
     markerHost_.reset();
     viewStates_ = std::make_unique<ViewStateList>();
     viewStates_->FirstIndex = FirstStripIndex;
+    emit currentImageChanged();
 }
 
 void ViewerTools::applyPreset(const QString& bodypart)
@@ -223,10 +226,7 @@ void ViewerTools::DoMouseWheel(int delta, QPoint position)
     DicomViewer* v = main_;
     if (!v)
         return;
-    MouseTool = PanTool;
-    emit mouseToolChanged(MouseTool);
-    if (hooks.panToolSelected)
-        hooks.panToolSelected();
+    setMouseTool(PanTool);
     const int index = v->hitTest(position);
     if (index == 0)
         return;

@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QInputDialog>
+#include <algorithm>
 
 namespace station {
 
@@ -49,6 +50,8 @@ void ViewerTools::LoadImages2(const QString& path, int flag)
     DicomViewer* v = main_;
     if (!v)
         return;
+    endGesture();
+    emit imagesLeaving();
     v->setRedraw(false);
     v->clearImages();
     viewStates_->FirstIndex = FirstStripIndex;
@@ -97,6 +100,7 @@ void ViewerTools::LoadImages2(const QString& path, int flag)
     if (viewStates_->activate)
         viewStates_->activate(1);
     ctx_.debug(QStringLiteral("OK"));
+    emit currentImageChanged();
 }
 
 void ViewerTools::ImgPrev_MouseDown(int index, Qt::MouseButton button)
@@ -116,32 +120,67 @@ void ViewerTools::ImgPrev_MouseDown(int index, Qt::MouseButton button)
         if (main_->image(i).instanceUid() == uid)
             return;
     }
-    QString saved;
-    if (index != lastThumbnail_)
-        saved = SaveCurrentImage(ctx_.folders.exportFolder());
-    lastThumbnail_ = index;
+    showFromStrip(index, index);
+}
+
+void ViewerTools::showStripImages(int index)
+{
+    if (!main_ || !hooks.stripPath || hooks.stripPath(index).isEmpty())
+        return;
+    if (hooks.placeStripFrame)
+        hooks.placeStripFrame(index);
+    const int panels = main_->rows() * main_->columns();
+    const int count = hooks.stripCount ? hooks.stripCount() : 0;
+    const int first = panels > 1 ? std::max(1, std::min(index, count - panels + 1)) : index;
+    showFromStrip(index, first);
+}
+
+int ViewerTools::stripIndexOfCurrentImage()
+{
+    if (!main_ || main_->imageCount() == 0 || !hasImageToActOn())
+        return 0;
+    const int viewerIndex = indexOf(CurrentImage(), main_);
+    return viewerIndex > 0 ? stripIndexOf(viewerIndex) : 0;
+}
+
+void ViewerTools::showFromStrip(int index, int first)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm ImgPrev_MouseDown"));
+    const QString path = hooks.stripPath ? hooks.stripPath(index) : QString();
+    // Whatever is on screen is saved, however it came there (clicked, or
+    // shown by itself as the newest image), and replaces its stored file
+    // before anything is loaded: an image read back from the store then
+    // shows the user's edits.
+    if (!SaveCurrentImage(ctx_.folders.exportFolder()).isEmpty())
+        guard.step([&] { saving_.moveSavedOverStored(); });
     if (hooks.processEvents)
         hooks.processEvents();
     viewStates_ = std::make_unique<ViewStateList>();
-    FirstStripIndex = index;
-    viewStates_->FirstIndex = index;
+    FirstStripIndex = first;
+    viewStates_->FirstIndex = first;
     guard.step([&] { saving_.recover(path); });
     LoadImages2(path, -1);
     zoomTo(ImageZoom::Fit, true);
     main_->refresh();
     if (main_->imageCount() > 0) {
         guard.step([&] {
-            selected_ = main_->currentImage();
+            // The entry asked for is the one the commands act on, in whichever panel.
+            const QString uid = QFileInfo(path).completeBaseName();
+            int at = main_->currentIndex();
+            for (int i = 1; i <= main_->imageCount(); ++i) {
+                if (main_->image(i).instanceUid() == uid)
+                    at = i;
+            }
+            if (main_->rows() * main_->columns() > 1)
+                select(at);
+            else
+                main_->setCurrentIndex(at);
+            selected_ = main_->image(at);
             if (ctx_.settings.SecDisp == 1 && hooks.showOnSecondary)
                 hooks.showOnSecondary(*selected_);
         });
-        guard.step([&] {
-            if (hooks.setCommentText)
-                hooks.setCommentText(selected_ ? selected_->attribute(0x0020, 0x4000) : QString());
-        });
+        emit currentImageChanged();
     }
-    if (!saved.isEmpty())
-        guard.step([&] { saving_.moveSavedOverStored(); });
     main_->setFocus();
 }
 
@@ -188,10 +227,7 @@ void ViewerTools::endCrop()
         SaveCurrentImage(ctx_.folders.exportFolder());
         if (hooks.processEvents)
             hooks.processEvents();
-        MouseTool = PanTool;
-        emit mouseToolChanged(MouseTool);
-        if (hooks.panToolSelected)
-            hooks.panToolSelected();
+        setMouseTool(PanTool);
         guard.step([&] { saving_.moveSavedOverStored(); });
     }
     unsetCursor();
@@ -204,13 +240,37 @@ QString ViewerTools::SaveCurrentImage(const QString& folder)
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm SaveCurrentImage"));
     if (!main_ || main_->imageCount() == 0)
         return {};
-    ToolkitImage image = main_->currentImage();
-    if (!image.hasPixels())
-        return {};
+    // A held button or a drag must not go on editing an image once it is saved.
+    endGesture();
+    emit imagesLeaving();
+    const ToolkitImage current = main_->currentImage();
+    QList<ToolkitImage> others;
+    for (int i = 1; i <= main_->imageCount(); ++i) {
+        const ToolkitImage image = main_->image(i);
+        if (image.hasPixels() && !image.isSameImage(current))
+            others << image;
+    }
+    // Every panel keeps what the user made of it; their copies are moved
+    // at once, the viewer lets go of them below.
+    for (const ToolkitImage& image : others) {
+        if (!saveImage(image, folder).isEmpty())
+            guard.step([&] { saving_.moveSavedOverStored(); });
+    }
+    QString path;
+    if (current.hasPixels())
+        path = saveImage(current, folder);
+    clearViewer();
+    if (hooks.processEvents)
+        hooks.processEvents();
+    return path;
+}
+
+QString ViewerTools::saveImage(ToolkitImage image, const QString& folder)
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm SaveCurrentImage"));
     const QString path = guard.orDefault(QString(), [&] {
         if (hooks.updateDicomImage)
             hooks.updateDicomImage(image);
-        // Whichever panel it is in, the image keeps what the user made of it.
         image.storeDisplayState();
         return saving_.save(image, folder);
     });
@@ -218,9 +278,6 @@ QString ViewerTools::SaveCurrentImage(const QString& folder)
         return {};
     ThumbnailPicture::ExportFile(image, ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg"),
                                  ctx_.logger);
-    clearViewer();
-    if (hooks.processEvents)
-        hooks.processEvents();
     return path;
 }
 

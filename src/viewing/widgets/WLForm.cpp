@@ -7,9 +7,7 @@
 #include "viewing/widgets/ViewerTools.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
-#include <QPointer>
 
 namespace station {
 
@@ -37,16 +35,29 @@ WLForm::WLForm(StationContext& context, ViewerTools& tools, QWidget* owner, QWid
         button->setMinimumSize(64, 64);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QPushButton::pressed, this, [this, i] { press(i); });
-        connect(button, &QPushButton::released, this, [this] { stop_ = true; });
+        connect(button, &QPushButton::released, this, &WLForm::stopRepeating);
         grid->addWidget(button, i / 3, i % 3);
         cmdTouchSetWL[i] = button;
     }
     setWindowOpacity(Opacity);
+    repeat_.setTimerType(Qt::PreciseTimer);
+    connect(&repeat_, &QTimer::timeout, this, &WLForm::repeat);
+    // A new image on screen ends the hold: the old one is saved as it is.
+    connect(&tools_, &ViewerTools::imagesLeaving, this, &WLForm::stopRepeating);
 }
 
-WLForm::~WLForm()
+WLForm::~WLForm() = default;
+
+int WLForm::stepsForRepetition(int repetition)
 {
-    stop_ = true;
+    // About a second at each speed: 20, 40, 80, then 160 grey values (or pixels) per repetition.
+    if (repetition <= 20)
+        return 1;
+    if (repetition <= 40)
+        return 2;
+    if (repetition <= 60)
+        return 4;
+    return 8;
 }
 
 void WLForm::Form_Load()
@@ -89,7 +100,7 @@ void WLForm::open(int newMode, const QString& caption)
 
 void WLForm::closeEvent(QCloseEvent* event)
 {
-    stop_ = true;
+    stopRepeating();
     IniFile ini(iniPath(ctx_.AppFolder));
     ini.write(kSection, QStringLiteral("xpos"), QString::number(x() * TwipsPerPixel));
     ini.write(kSection, QStringLiteral("ypos"), QString::number(y() * TwipsPerPixel));
@@ -103,34 +114,56 @@ void WLForm::press(int index)
         centre();
         return;
     }
-    if (holding_)
-        return;
+    stopRepeating();
     ToolkitImage image = tools_.CurrentImage();
     if (!image.hasPixels())
         return;
-    const auto padMode = mode == PanMode ? TouchWindowPad::PanMode : TouchWindowPad::WindowMode;
-    if (padMode == TouchWindowPad::PanMode)
+    if (mode == PanMode)
         tools_.freezeFit(image);
     ToolkitDisplay& d = image.display();
     d.renderQuality = 1;
     d.renderQualitySecond = 1;
-    stop_ = false;
-    holding_ = true;
-    const QPointer<WLForm> alive(this);
-    // Until the button's release arrives through the event loop.
-    while (!stop_) {
-        TouchWindowPad::applyStep(image.display(), index, padMode);
-        if (padMode == TouchWindowPad::WindowMode)
-            OverlaySlots::rewriteWindowLabel(image);
-        tools_.storeViewState(image);
-        tools_.redisplay();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!alive)
-            return;
+    target_ = image;
+    heldButton_ = index;
+    repetitions_ = 0;
+    const auto padMode = mode == PanMode ? TouchWindowPad::PanMode : TouchWindowPad::WindowMode;
+    TouchWindowPad::applyStep(image.display(), index, padMode);
+    if (padMode == TouchWindowPad::WindowMode)
+        OverlaySlots::rewriteWindowLabel(image);
+    tools_.storeViewState(image);
+    tools_.redisplay();
+    repeat_.start(FirstRepeatDelayMs);
+}
+
+void WLForm::repeat()
+{
+    // The image left the viewer: nothing on screen would follow the steps.
+    if (!target_ || tools_.panelOf(*target_).isEmpty()) {
+        stopRepeating();
+        return;
     }
-    holding_ = false;
-    image.display().renderQuality = 3;
-    image.display().renderQualitySecond = 4;
+    repeat_.setInterval(RepeatIntervalMs);
+    ToolkitImage image = *target_;
+    const auto padMode = mode == PanMode ? TouchWindowPad::PanMode : TouchWindowPad::WindowMode;
+    const int steps = stepsForRepetition(++repetitions_);
+    for (int i = 0; i < steps; ++i)
+        TouchWindowPad::applyStep(image.display(), heldButton_, padMode);
+    if (padMode == TouchWindowPad::WindowMode)
+        OverlaySlots::rewriteWindowLabel(image);
+    tools_.storeViewState(image);
+    tools_.redisplay();
+}
+
+void WLForm::stopRepeating()
+{
+    repeat_.stop();
+    heldButton_ = -1;
+    if (!target_)
+        return;
+    ToolkitDisplay& d = target_->display();
+    d.renderQuality = 3;
+    d.renderQualitySecond = 4;
+    target_.reset();
     tools_.redisplay();
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "core/StationContext.h"
+#include "dicom_toolkit/ToolkitImage.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+#include <optional>
 
 namespace station {
 
 class ViewerTools;
 
 // The touch window/level panel: nine buttons in a 3 x 3 grid over the
-// viewer. Held down, an outer button steps the window (window mode) or the
-// scroll (pan mode) of CurrentImage by 10 per turn of the event loop until
-// it is released; the centre button applies the automatic window, and in pan
-// mode first centres the image. The panel is translucent (alpha 150 of 255),
+// viewer. An outer button steps the window (window mode) or the scroll (pan
+// mode) of CurrentImage by 10 when pressed and, held down, repeats at a rate
+// a hand can follow: first after 300 ms, then every 50 ms, with more steps
+// per repetition the longer it is held. It stops at the release, or when
+// the image leaves the viewer. The centre button applies the automatic
+// window, and in pan mode first centres the image. The panel is translucent (alpha 150 of 255),
 // stays on top of the main window without blocking it, and remembers its
 // place in "Forms/wlform.ini" (twips).
 class WLForm : public QWidget {
@@ -37,12 +42,20 @@ public:
     QPushButton* cmdTouchSetWL[9] = {};
     static QString iniPath(const QString& appFolder) { return appFolder + QStringLiteral("/Forms/wlform.ini"); }
 
+    static constexpr int FirstRepeatDelayMs = 300;
+    static constexpr int RepeatIntervalMs = 50;
+    // Steps of 10 applied by the n-th repetition (from 1) of a held button.
+    static int stepsForRepetition(int repetition);
+    bool repeating() const { return repeat_.isActive(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
     void press(int index);
+    void repeat();
+    void stopRepeating();
     void centre();
 
     StationContext& ctx_;
@@ -50,8 +63,10 @@ private:
     QWidget* viewer_;
     QWidget* commentBox_;
     bool loaded_ = false;
-    bool stop_ = true;
-    bool holding_ = false;
+    QTimer repeat_;
+    int heldButton_ = -1;
+    int repetitions_ = 0;
+    std::optional<ToolkitImage> target_;
 };
 
 }  // namespace station

@@ -40,7 +40,9 @@ WorklistNode::WorklistNode(const std::vector<ScheduledStep>& steps)
     int n = 0;
     for (const ScheduledStep& s : steps)
         write(s, ++n);
-    node_ = std::make_unique<PeerProcess>("wlmscpfs", QStringList{"--keep-char-set", "-dfp", dir_.path()});
+    // Quiet: the node warns for every record it returns, and a pipe that
+    // nobody reads would block it after a few queries.
+    node_ = std::make_unique<PeerProcess>("wlmscpfs", QStringList{"--quiet", "--keep-char-set", "-dfp", dir_.path()});
 }
 
 void WorklistNode::write(const ScheduledStep& s, int n)
@@ -90,7 +92,7 @@ QueryPartner::QueryPartner(const std::vector<StoredPatient>& patients)
     f.close();
     // One process per association: in single-process mode this dcmqrscp
     // ends after a verification.
-    partner_ = std::make_unique<PeerProcess>("dcmqrscp", QStringList{"-c", config});
+    partner_ = std::make_unique<PeerProcess>("dcmqrscp", QStringList{"--quiet", "-c", config});
 }
 
 QString QueryPartner::image(const StoredPatient& p, int n)

@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "core/StationError.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 namespace station::gdt {
 
 namespace {
+// File names reach the log through UidPath::printable: control characters
+// as \xNN, so that a hostile name cannot break a log line.
 const QString Source = QStringLiteral("zevirev ImportGdtFile");
 
 // Names a writer uses while it is still at work.
@@ -78,7 +81,7 @@ void GdtInbox::tick()
         if (info.isSymLink() || !info.isFile()) {
             guard.step([&] {
                 logger_.logError(StationError::Explanatory,
-                                 QStringLiteral("GDT file failed: ") + name + QStringLiteral(": not a regular file"), Source);
+                                 QStringLiteral("GDT file failed: ") + UidPath::printable(name) + QStringLiteral(": not a regular file"), Source);
                 moveTo(failedFolder(), name);
             });
             continue;
@@ -110,7 +113,7 @@ void GdtInbox::importFile(const QString& name)
             throw StationError(StationError::TypeMismatch, QStringLiteral("larger than a request can be"));
         request = ExamRequest::fromRecord(GdtRecord::parse(file.read(MaxFileSize + 1)), clock());
     } catch (const StationError& e) {
-        logger_.logError(StationError::Explanatory, QStringLiteral("GDT file failed: ") + name + QStringLiteral(": ") + e.description(),
+        logger_.logError(StationError::Explanatory, QStringLiteral("GDT file failed: ") + UidPath::printable(name) + QStringLiteral(": ") + e.description(),
                          Source);
         moveTo(failedFolder(), name);
         return;
@@ -119,7 +122,7 @@ void GdtInbox::importFile(const QString& name)
         book_.add(request);
     } catch (const StationError& e) {
         // Not the file's fault: it stays and is tried again.
-        logOnce(QStringLiteral("GDT file waits, appointment not stored: ") + name + QStringLiteral(": ") + e.description());
+        logOnce(QStringLiteral("GDT file waits, appointment not stored: ") + UidPath::printable(name) + QStringLiteral(": ") + e.description());
         return;
     }
     lastLogged_.clear();

@@ -3,6 +3,7 @@
 #include "core/widgets/SingleInstance.h"
 #include "core/widgets/SplashForm.h"
 #include "ui/MainForm.h"
+#include "ui/OptionForm.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,7 +14,7 @@ namespace station {
 
 StationApplication::StationApplication(const QString& appFolder, const QString& settingsPath,
                                        QElapsedTimer sinceProcessStart)
-    : clock_(sinceProcessStart), ctx_(appFolder, settingsPath)
+    : clock_(sinceProcessStart), ctx_(appFolder, settingsPath), worklistImport_(appFolder)
 {
 }
 
@@ -53,6 +54,8 @@ void StationApplication::loadMainWindow()
     const qint64 timerFiredMs = clock_.elapsed();
     main_ = std::make_unique<MainForm>(ctx_);
     main_->Form_Load();
+    options_ = new OptionForm(ctx_.settings, ctx_.store, ctx_.AppFolder, ctx_.logger, *ctx_.texts, worklistImport_,
+                              centralDatabase_, main_.get());
     main_->show();
     main_->Timer1.start();
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/LocalWorklistImport.h"
 #include "core/StationContext.h"
+#include "database/CentralDatabase.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -9,6 +11,7 @@
 namespace station {
 
 class MainForm;
+class OptionForm;
 class SingleInstance;
 
 // The entry routine: everything that happens before and around the splash
@@ -27,6 +30,8 @@ public:
 
     StationContext& context() { return ctx_; }
     MainForm* mainForm() { return main_.get(); }
+    // Made hidden with the main window, so that the first opening is quick.
+    OptionForm* optionForm() { return options_; }
 
 private:
     void loadMainWindow();
@@ -35,7 +40,11 @@ private:
     qint64 splashShownMs_ = 0;
     StationContext ctx_;
     std::unique_ptr<SingleInstance> instance_;
+    // Declared before the main window, which owns the options dialog using them.
+    LocalWorklistImport worklistImport_;
+    CentralDatabase centralDatabase_;
     std::unique_ptr<MainForm> main_;
+    OptionForm* options_ = nullptr;
 };
 
 }  // namespace station

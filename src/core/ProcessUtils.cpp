@@ -64,6 +64,12 @@ bool ProcessUtils::IsProcessRunning(qint64 pid)
     return state != 'Z' && state != 'X';
 }
 
+bool ProcessUtils::RunsProgram(qint64 pid, const QString& path)
+{
+    return pid > 0 && !path.isEmpty() && IsProcessRunning(pid)
+        && executableOf(QString::number(pid)).toLower().contains(path.toLower());
+}
+
 bool ProcessUtils::TerminateProcess(qint64 pid, int graceMs)
 {
     // 0 and negative ids would reach whole process groups.

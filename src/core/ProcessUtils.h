@@ -13,6 +13,10 @@ public:
     static qint64 FindProcessByPath(const QString& path);
     // True while the process exists and has not exited (a zombie has exited).
     static bool IsProcessRunning(qint64 pid);
+    // True while the process runs and its executable path contains the text
+    // (lower case compared): an id remembered long ago may name another
+    // program by now, and that one must never be ended in its place.
+    static bool RunsProgram(qint64 pid, const QString& path);
     // Ends a process; used to stop the local worklist import program. The
     // process is asked to stop and killed when it is still there after
     // graceMs. True once it has ended; false for an id that names no process.

@@ -205,7 +205,9 @@ void SettingsPersistence::SaveSettings(const SettingsStore& store, const QString
     store.setText(QStringLiteral("Image"), QStringLiteral("Modality_Handle"), s.ImageModality);
     store.setText(QStringLiteral("Position"), QStringLiteral("x"), QString::number(windowLeftTwips));
     store.setText(QStringLiteral("Position"), QStringLiteral("y"), QString::number(windowTopTwips));
-    store.setText(QStringLiteral("Position"), QStringLiteral("ImageStorageDir"), s.ImageStore);
+    // The folder the user chose; ImageStore, the folder of this run, follows it at the next start.
+    store.setText(QStringLiteral("Position"), QStringLiteral("ImageStorageDir"),
+                  s.ImageStorageDir.isEmpty() ? s.ImageStore : s.ImageStorageDir);
 
     const IniFile steanote(steanotePath(appFolder));
     for (const SteanoteKey& k : steanoteKeys())

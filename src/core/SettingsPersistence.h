@@ -14,7 +14,8 @@ public:
     // window to settings.x / settings.y.
     static void LoadSettings(const SettingsStore& store, const QString& appFolder, Settings& settings);
     // Writes every saved key, "Position"/"x","y" from the given window
-    // position, "ImageStorageDir" from ImageStore and the Steanote keys.
+    // position, "ImageStorageDir" (ImageStore when it is empty) and the
+    // Steanote keys.
     static void SaveSettings(const SettingsStore& store, const QString& appFolder, const Settings& settings,
                              float windowLeftTwips, float windowTopTwips);
 

@@ -7,7 +7,7 @@
 
 namespace station {
 
-AccessForm::AccessForm(StationContext& context, bool& administrator, QWidget* parent)
+AccessForm::AccessForm(const Logger& logger, LanguageTexts& texts, bool& administrator, QWidget* parent)
     : QDialog(parent), administrator_(administrator)
 {
     setObjectName(QStringLiteral("AccessForm"));
@@ -36,8 +36,8 @@ AccessForm::AccessForm(StationContext& context, bool& administrator, QWidget* pa
     connect(txtPassword, &QLineEdit::textEdited, this, [this] { setBoxColour(Qt::white); });
     setBoxColour(Qt::white);
 
-    ErrorGuard guard(context.logger, QStringLiteral("AccessForm Form_Load"));
-    CaptionLoader captions(*context.texts);
+    ErrorGuard guard(logger, QStringLiteral("AccessForm Form_Load"));
+    CaptionLoader captions(texts);
     captions.component(objectName(), [this](const QString& text) { setWindowTitle(text); });
     captions.title(lblPassword->objectName(), [this](const QString& text) { lblPassword->setText(text); });
     for (QPushButton* b : {cmdOK, cmdCancel})

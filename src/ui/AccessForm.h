@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/StationContext.h"
+#include "core/LanguageTexts.h"
+#include "core/Logger.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -18,7 +19,7 @@ class AccessForm : public QDialog {
 public:
     static inline const QString AdministratorPassword = QStringLiteral("Rok$tel7bnar");
 
-    AccessForm(StationContext& context, bool& administrator, QWidget* parent = nullptr);
+    AccessForm(const Logger& logger, LanguageTexts& texts, bool& administrator, QWidget* parent = nullptr);
 
     QLabel* lblPassword = nullptr;
     QLineEdit* txtPassword = nullptr;

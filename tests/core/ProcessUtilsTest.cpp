@@ -15,9 +15,13 @@ TEST(ProcessUtils, FindsARunningProgramByPathAndSeesItEnd)
     const qint64 pid = ProcessUtils::FindProcessByPath("/BIN/SLEEP");  // compared in lower case
     EXPECT_GT(pid, 0);
     EXPECT_TRUE(ProcessUtils::IsProcessRunning(sleeper.processId()));
+    // An id names a program only while that program runs under it.
+    EXPECT_TRUE(ProcessUtils::RunsProgram(sleeper.processId(), "/bin/sleep"));
+    EXPECT_FALSE(ProcessUtils::RunsProgram(sleeper.processId(), "/gdt/zevirev"));
     EXPECT_TRUE(ProcessUtils::TerminateProcess(sleeper.processId()));
     sleeper.waitForFinished();
     EXPECT_FALSE(ProcessUtils::IsProcessRunning(sleeper.processId()));
+    EXPECT_FALSE(ProcessUtils::RunsProgram(sleeper.processId(), "/bin/sleep"));
     EXPECT_FALSE(ProcessUtils::IsProcessRunning(0));
     EXPECT_FALSE(ProcessUtils::IsProcessRunning(-5));
     EXPECT_EQ(ProcessUtils::FindProcessByPath("/no/such/program/zevirev"), 0);

@@ -106,6 +106,23 @@ TEST(SaveSettings, WritesEachKeyInItsStoredFormAndLoadsBackTheSame)
     EXPECT_EQ(back.x, 1500.0f);
 }
 
+TEST(SaveSettings, AChosenStorageFolderIsStoredWhileThisRunKeepsItsImageStore)
+{
+    test::TestStation station;
+    auto& store = station.context().store;
+    Settings s;
+    SettingsPersistence::LoadSettings(store, station.appFolder(), s);
+    const QString running = s.ImageStore;
+    s.ImageStorageDir = "/data/images/";
+    SettingsPersistence::SaveSettings(store, station.appFolder(), s, 0, 0);
+    EXPECT_EQ(store.text("Position", "ImageStorageDir", ""), "/data/images/");
+    EXPECT_EQ(s.ImageStore, running);
+
+    Settings back;
+    SettingsPersistence::LoadSettings(store, station.appFolder(), back);
+    EXPECT_EQ(back.ImageStore, "/data/images/");
+}
+
 TEST(WindowPlacement, TwoNumbersGiveLeftAndTopAndOneLogLine)
 {
     test::TestStation station;

@@ -27,7 +27,7 @@ TEST(AccessForm, OnlyTheExactPasswordGrantsAdministratorRights)
     for (const auto& c : cases) {
         test::ShellStation shell;
         bool administrator = !c.granted;  // a wrong password clears a flag that was set
-        AccessForm form(shell.ctx(), administrator);
+        AccessForm form(shell.ctx().logger, *shell.ctx().texts, administrator);
         form.show();
         QTest::keyClicks(form.txtPassword, c.typed);
         form.cmdOK->click();
@@ -46,7 +46,7 @@ TEST(AccessForm, CancelLeavesTheFlagAsItWas)
     test::ShellStation shell(0);
     for (bool before : {false, true}) {
         bool administrator = before;
-        AccessForm form(shell.ctx(), administrator);
+        AccessForm form(shell.ctx().logger, *shell.ctx().texts, administrator);
         EXPECT_EQ(form.windowTitle(), "Authentifizierung");
         EXPECT_EQ(form.cmdCancel->text(), "Abbrechen");
         form.show();

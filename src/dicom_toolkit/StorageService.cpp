@@ -256,8 +256,11 @@ void StorageService::listen(int port)
     if (port < 1 || port > 65535)
         throw StationError(StationError::ListenFailed,
                            QStringLiteral("The storage service cannot listen on port %1").arg(port));
-    stop();
     toolkit::ensureNetworkReady();
+    if (isListening() && this->port() == port)
+        return;
+    // The new port is bound before the old one is given up: a port that
+    // cannot be used leaves the service listening where it was.
     T_ASC_Network* network = nullptr;
     const int associationSeconds = [this] {
         std::lock_guard lock(shared_->mutex);
@@ -269,6 +272,8 @@ void StorageService::listen(int port)
                            QStringLiteral("The storage service cannot listen on port %1: %2")
                                .arg(port)
                                .arg(toolkit::conditionText(result).replace(QLatin1Char('\n'), QLatin1String(": "))));
+    toolkit::closeOnExec(network);
+    stop();
     std::lock_guard lock(shared_->mutex);
     shared_->network = network;
     shared_->port = port;

@@ -33,9 +33,9 @@ public:
     StorageService(QString inboxFolder, const Logger& logger, QObject* parent = nullptr);
     ~StorageService() override;
 
-    // Listens on every interface on port. Throws StationError ListenFailed
-    // (31110) when the port cannot be used (in use, not permitted), leaving
-    // the service as it was; listening already stops the old port first.
+    // Listens on every interface on port; a service listening elsewhere
+    // moves there. Throws StationError ListenFailed (31110) when the port
+    // cannot be used (in use, not permitted), leaving the service as it was.
     void listen(int port);
     // Stops accepting; associations in progress finish the image they are
     // receiving and end. Waits for them. Nothing happens when not listening.

@@ -50,25 +50,34 @@ PeerProcess::PeerProcess(const QString& program, const QStringList& arguments)
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // A port taken between the look-up and the start is tried again.
-    for (int attempt = 0; attempt < 3 && !listening_; ++attempt) {
-        port_ = freeLoopbackPort();
-        process_.start(program, arguments + QStringList{QString::number(port_)});
-        if (!process_.waitForStarted(5000))
-            return;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
-            if (acceptsConnections(port_)) {
-                listening_ = true;
-                break;
-            }
-            QThread::msleep(10);
+    for (int attempt = 0; attempt < 3 && !listening_; ++attempt)
+        startOn(program, arguments, freeLoopbackPort());
+}
+
+PeerProcess::PeerProcess(const QString& program, const QStringList& arguments, int port)
+{
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    startOn(program, arguments, port);
+}
+
+bool PeerProcess::startOn(const QString& program, const QStringList& arguments, int port)
+{
+    port_ = port;
+    process_.start(program, arguments + QStringList{QString::number(port_)});
+    if (!process_.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 && process_.state() == QProcess::Running) {
+        if (acceptsConnections(port_)) {
+            listening_ = true;
+            return true;
         }
-        if (!listening_) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
+        QThread::msleep(10);
     }
+    process_.kill();
+    process_.waitForFinished(2000);
+    return false;
 }
 
 PeerProcess::~PeerProcess()

@@ -16,6 +16,8 @@ int freeLoopbackPort();
 class PeerProcess {
 public:
     PeerProcess(const QString& program, const QStringList& arguments);
+    // On a port chosen by the test (a node that comes back where it was).
+    PeerProcess(const QString& program, const QStringList& arguments, int port);
     ~PeerProcess();
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
@@ -26,6 +28,8 @@ public:
     QString output();
 
 private:
+    bool startOn(const QString& program, const QStringList& arguments, int port);
+
     QProcess process_;
     int port_ = 0;
     bool listening_ = false;

@@ -5,6 +5,9 @@
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/dcmnet/dcmtrans.h>
+#include <dcmtk/dcmnet/dulstruc.h>
+
+#include <fcntl.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -144,12 +147,22 @@ void tuneSocket(T_ASC_Association* association, const NetworkTimeouts& timeouts)
     if (!connection)
         return;
     const int socket = SocketOf::of(*connection);
+    fcntl(socket, F_SETFD, fcntl(socket, F_GETFD) | FD_CLOEXEC);
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     const NetworkTimeouts bounded = timeouts.bounded();
     const timeval limit{std::max(bounded.associationSeconds, bounded.dimseSeconds), 0};
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+}
+
+void closeOnExec(T_ASC_Network* network)
+{
+    if (!network || !network->network)
+        return;
+    const int socket = static_cast<PRIVATE_NETWORKKEY*>(network->network)->networkSpecific.TCP.listenSocket;
+    if (socket >= 0)
+        fcntl(socket, F_SETFD, fcntl(socket, F_GETFD) | FD_CLOEXEC);
 }
 
 Association::Association(const DicomPeer& peer, const NetworkTimeouts& timeouts,

@@ -125,7 +125,14 @@ StationError networkError(const OFCondition& condition, const DicomPeer& peer, c
 // 40 ms. Sends and blocking reads get the longer of the association and DIMSE
 // timeouts, so that a node that stops reading or never confirms a release
 // cannot hold the station (DCMTK bounds only the waits it selects on).
+// The socket is also closed on exec: DCMTK leaves it open for programs the
+// station starts, which would keep the connection alive after it ended.
 void tuneSocket(T_ASC_Association* association, const NetworkTimeouts& timeouts);
+
+// The listening socket of an acceptor network is closed on exec, so that a
+// program the station starts (the acquisition program, the worklist import)
+// does not keep the receiving port taken after the service stopped.
+void closeOnExec(T_ASC_Network* network);
 
 // Makes the network layer ready once per process (dictionary, codecs).
 void ensureNetworkReady();

@@ -1,5 +1,7 @@
 #include "StationApplication.h"
 
+#include "acquisition/widgets/ScannerDialogs.h"
+#include "core/widgets/MessageBoxReporter.h"
 #include "core/widgets/SingleInstance.h"
 #include "core/widgets/SplashForm.h"
 #include "ui/MainForm.h"
@@ -54,8 +56,11 @@ void StationApplication::loadMainWindow()
     const qint64 timerFiredMs = clock_.elapsed();
     main_ = std::make_unique<MainForm>(ctx_);
     main_->Form_Load();
+    scanner_ = std::make_unique<ScannerSource>(ctx_.store, ctx_.logger);
+    reporter_ = std::make_unique<MessageBoxReporter>(main_.get(), ctx_.identity.ApplicationTitle);
+    auto* scannerDialogs = new ScannerDialogs(*scanner_, *ctx_.texts, ctx_.logger, *reporter_, main_.get());
     options_ = new OptionForm(ctx_.settings, ctx_.store, ctx_.AppFolder, ctx_.logger, *ctx_.texts, worklistImport_,
-                              centralDatabase_, main_.get());
+                              centralDatabase_, *scannerDialogs, main_.get());
     main_->show();
     main_->Timer1.start();
 

@@ -1,5 +1,6 @@
 #include "ui/OptionForm.h"
 
+#include "acquisition/widgets/ScannerDialogs.h"
 #include "core/ErrorGuard.h"
 #include "core/LanguageTexts.h"
 #include "core/LocalWorklistImport.h"
@@ -62,9 +63,9 @@ void markRefused(QWidget* field, bool refused)
 
 OptionForm::OptionForm(Settings& settings, const SettingsStore& store, const QString& appFolder, const Logger& logger,
                        LanguageTexts& texts, LocalWorklistImport& worklistImport, CentralDatabase& centralDatabase,
-                       QWidget* owner)
+                       ScannerDialogs& scannerDialogs, QWidget* owner)
     : QDialog(owner), settings_(settings), store_(store), appFolder_(appFolder), logger_(logger), texts_(texts),
-      worklistImport_(worklistImport), centralDatabase_(centralDatabase)
+      worklistImport_(worklistImport), centralDatabase_(centralDatabase), scannerDialogs_(scannerDialogs)
 {
     setObjectName(QStringLiteral("OptionForm"));
     setWindowTitle(QStringLiteral("Options"));
@@ -110,6 +111,8 @@ OptionForm::OptionForm(Settings& settings, const SettingsStore& store, const QSt
     }
     connect(tabs, &QTabWidget::currentChanged, this, &OptionForm::showTab);
     connect(imagePage, &ImageOptionsPage::modalityPicked, this, &OptionForm::pickModality);
+    // The scanner selection shows its own outcome; the dialog does not look at it.
+    connect(scannerPage->chooseSource, &QPushButton::clicked, this, [this] { scannerDialogs_.selectSource(); });
     connect(okButton, &QPushButton::clicked, this, &OptionForm::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &OptionForm::reject);
 

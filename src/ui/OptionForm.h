@@ -24,6 +24,7 @@ class NodesOptionsPage;
 class OptionsPage;
 class PrintOptionsPage;
 class QueryOptionsPage;
+class ScannerDialogs;
 class ScannerOptionsPage;
 class SettingsStore;
 class WorklistOptionsPage;
@@ -42,7 +43,7 @@ public:
 
     OptionForm(Settings& settings, const SettingsStore& store, const QString& appFolder, const Logger& logger,
                LanguageTexts& texts, LocalWorklistImport& worklistImport, CentralDatabase& centralDatabase,
-               QWidget* owner = nullptr);
+               ScannerDialogs& scannerDialogs, QWidget* owner = nullptr);
     ~OptionForm() override;
 
     QTabWidget* tabs = nullptr;  // OptionTabs
@@ -97,6 +98,7 @@ private:
     LanguageTexts& texts_;
     LocalWorklistImport& worklistImport_;
     CentralDatabase& centralDatabase_;
+    ScannerDialogs& scannerDialogs_;
 
     bool administrator_ = false;
     bool opening_ = false;

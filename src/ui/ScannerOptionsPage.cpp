@@ -26,8 +26,6 @@ ScannerOptionsPage::ScannerOptionsPage(QWidget* parent) : OptionsPage("picVarian
     resolution = digitsEdit("txtDPI", 5);
     scannerDialog = checkBox("chkScanUI", "With user interface");
     chooseSource = button("cmdSource", "Choose source");
-    // Off until the scanner source selection of the acquisition sources is here.
-    chooseSource->setEnabled(false);
     auto* scannerForm = new QFormLayout;
     QLabel* colorLabel = label("lblColorType", "Colortype:");
     QLabel* dpiLabel = label("lblDPI", "Resolution (DPI):");

@@ -23,7 +23,7 @@ public:
     QComboBox* colorType = nullptr;   // cboColorType
     QLineEdit* resolution = nullptr;  // txtDPI
     QCheckBox* scannerDialog = nullptr;  // chkScanUI
-    QPushButton* chooseSource = nullptr;  // cmdSource
+    QPushButton* chooseSource = nullptr;  // cmdSource: the scanner selection
     QCheckBox* detectorArray = nullptr;   // chkScannerArray
     QLineEdit* acquisitionProgram = nullptr;  // txtScanArray
     QPushButton* pickProgram = nullptr;       // cmdSrc

@@ -1,4 +1,6 @@
 #include "OptionsStation.h"
+#include "SaneTestBackend.h"
+#include "acquisition/widgets/SourceSelectForm.h"
 #include "core/ProcessUtils.h"
 #include "ui/AccessForm.h"
 #include "ui/AdminOptionsPage.h"
@@ -355,6 +357,24 @@ TEST(OptionForm, AFolderThatCannotBeMadeIsRefusedAndAnUntouchedBadValueNeverBloc
     EXPECT_EQ(s.stored().ImageStore, s.shell.ctx().AppFolder + "/store/");
 }
 
+TEST(OptionForm, ChooseSourceShowsTheScannerSelectionAndTheChoiceIsKept)
+{
+    test::SaneTestBackend backend;
+    OptionsStation s;
+    OptionForm& form = s.open();
+    s.clickTab(OptionForm::ScannerTab);
+    bool listed = false;
+    test::whenShown<SourceSelectForm>([&listed](SourceSelectForm& selection) {
+        listed = waitFor([&] { return selection.lstSources->count() == 2; });
+        selection.lstSources->setCurrentRow(1);
+        QTest::mouseClick(selection.cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.scannerPage->chooseSource, Qt::LeftButton);
+    EXPECT_TRUE(listed) << "the scanners of SANE's test backend";
+    EXPECT_EQ(s.scanner.chosenDevice(), "test:1");
+    EXPECT_TRUE(form.isVisible()) << "the options stay open";
+}
+
 TEST(OptionForm, TheFontDialogSetsNameSizeAndStyleOfTheLabelFont)
 {
     OptionsStation s;
@@ -440,7 +460,7 @@ TEST(OptionForm, ClearingTheLocalWorklistImportEndsTheRunningProgramWithoutWaiti
     // finds it, asks it to end and returns at once.
     LocalWorklistImport fresh(s.shell.ctx().AppFolder);
     OptionForm other(s.settings(), s.shell.ctx().store, s.shell.ctx().AppFolder, s.shell.ctx().logger,
-                     *s.shell.ctx().texts, fresh, s.centralDatabase);
+                     *s.shell.ctx().texts, fresh, s.centralDatabase, s.scannerDialogs);
     QSignalSpy ended(&fresh, &LocalWorklistImport::ended);
     other.show();
     other.tabs->setCurrentIndex(OptionForm::WorklistTab);

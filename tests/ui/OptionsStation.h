@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ShellStation.h"
+#include "acquisition/widgets/ScannerDialogs.h"
+#include "core/widgets/MessageBoxReporter.h"
 #include "core/LocalWorklistImport.h"
 #include "core/SettingsPersistence.h"
 #include "database/CentralDatabase.h"
@@ -23,15 +25,20 @@ struct OptionsStation {
     ShellStation shell;
     LocalWorklistImport worklistImport;
     CentralDatabase centralDatabase;
+    ScannerSource scanner;
+    MessageBoxReporter reporter{nullptr, QStringLiteral("Corvana-Scan")};
+    ScannerDialogs scannerDialogs;
     std::unique_ptr<OptionForm> form;
 
-    explicit OptionsStation(int language = 1) : shell(language), worklistImport(shell.ctx().AppFolder)
+    explicit OptionsStation(int language = 1)
+        : shell(language), worklistImport(shell.ctx().AppFolder), scanner(shell.ctx().store, shell.ctx().logger),
+          scannerDialogs(scanner, *shell.ctx().texts, shell.ctx().logger, reporter, nullptr)
     {
         StationContext& ctx = shell.ctx();
         ctx.store.setText("GUI", "Language", QString::number(language));
         SettingsPersistence::LoadSettings(ctx.store, ctx.AppFolder, ctx.settings);
         form = std::make_unique<OptionForm>(ctx.settings, ctx.store, ctx.AppFolder, ctx.logger, *ctx.texts,
-                                            worklistImport, centralDatabase);
+                                            worklistImport, centralDatabase, scannerDialogs);
     }
     Settings& settings() { return shell.ctx().settings; }
     // What a later start would load.

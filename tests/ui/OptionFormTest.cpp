@@ -1,6 +1,8 @@
 #include "OptionsStation.h"
 #include "SaneTestBackend.h"
 #include "acquisition/widgets/SourceSelectForm.h"
+#include "output/StorageServiceControl.h"
+#include "support/NetworkPeers.h"
 #include "core/ProcessUtils.h"
 #include "ui/AccessForm.h"
 #include "ui/AdminOptionsPage.h"
@@ -436,6 +438,42 @@ TEST(OptionForm, OkAnnouncesWhatTheMainWindowAppliesAtOnce)
     EXPECT_EQ(changes.previousReceivingPort, 11112);
     EXPECT_EQ(s.settings().ReceivingPort, 11113);
     EXPECT_EQ(s.settings().TouchScreen, 0);
+}
+
+TEST(OptionForm, AChangedReceivingPortMovesTheStorageService)
+{
+    OptionsStation s;
+    Settings& settings = s.settings();
+    settings.AutoListen = 1;
+    settings.ReceivingPort = test::freeLoopbackPort();
+    const int oldPort = settings.ReceivingPort;
+    QDir().mkpath(s.shell.ctx().AppFolder + "/scans");
+    StorageServiceControl control(settings, s.shell.ctx().logger, s.shell.ctx().AppFolder + "/scans");
+    control.startAtLoad();
+    // As the main window applies the options.
+    QObject::connect(s.form.get(), &OptionForm::optionsApplied, &control,
+                     [&control](const OptionChanges& changes) {
+                         if (changes.storageService)
+                             control.applyOptions(changes.previousReceivingPort);
+                     });
+    // DCMTK's own verification client, as another node would call.
+    auto echo = [](int port) {
+        QProcess echoscu;
+        echoscu.start("echoscu", {"-to", "5", "-ta", "5", "-td", "5", "127.0.0.1", QString::number(port)});
+        return echoscu.waitForFinished(20000) && echoscu.exitStatus() == QProcess::NormalExit
+            && echoscu.exitCode() == 0;
+    };
+    ASSERT_TRUE(echo(oldPort));
+
+    OptionForm& form = s.open();
+    s.clickTab(OptionForm::NodesTab);
+    const int newPort = test::freeLoopbackPort();
+    type(form.nodesPage->receivingPort, QString::number(newPort));
+    form.okButton->click();
+
+    EXPECT_EQ(control.listeningPort(), newPort);
+    EXPECT_TRUE(echo(newPort));
+    EXPECT_FALSE(echo(oldPort));
 }
 
 TEST(OptionForm, ClearingTheLocalWorklistImportEndsTheRunningProgramWithoutWaitingForIt)

@@ -27,7 +27,8 @@ AdminOptionsPage::AdminOptionsPage(QWidget* parent) : OptionsPage("picAdmin", pa
     storeLayout->addLayout(folderRow);
     // A study half in one folder and half in the other would lose the edits
     // of the image on screen; the new folder is taken at the next start.
-    storeLayout->addWidget(label("lblStorageRestartInfo", "(A new image storage folder is used after a program restart.)"));
+    storeLayout->addWidget(
+        label("lblStorageRestartInfo", "(A new image storage folder is used after a program restart.)"));
     addRule(imageStorageFolder, OptionFieldRule::Kind::Folder, {storeFrame, folderLabel});
 
     QGroupBox* locks = frame("frmTabLocks", "Tabs everybody may change");

@@ -11,7 +11,8 @@ namespace station {
 
 DisplayOptionsPage::DisplayOptionsPage(QWidget* parent) : OptionsPage("Picture1", parent)
 {
-    language = comboBox("cboLanguage", {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Svenska")});
+    language =
+        comboBox("cboLanguage", {QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Svenska")});
     TypingBlocker::install(language);
     startTab = comboBox("cboTab", {});
     // The viewer always starts with one panel; the list shows it and stores nothing.

@@ -15,7 +15,8 @@ bool OptionFieldRule::accepts(const QString& text) const
     case Kind::Port: return text.isEmpty() || SettingRules::isPort(text);
     case Kind::AeTitle: return text.isEmpty() || SettingRules::isAeTitle(text);
     case Kind::Number: return SettingRules::isNumberIn(text, minimum, maximum);
-    case Kind::Folder: return SettingRules::makeWritableFolder(QString(text).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    case Kind::Folder:
+        return SettingRules::makeWritableFolder(QString(text).replace(QLatin1Char('\\'), QLatin1Char('/')));
     }
     return false;
 }

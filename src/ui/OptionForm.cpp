@@ -361,8 +361,10 @@ void OptionForm::confirm()
     });
     guard.step([&] { worklistImport_.apply(settings_.ImportLocalGDT == 1); });
 
-    changes.commandPanels = before.TouchScreen != settings_.TouchScreen || before.MammoButtons != settings_.MammoButtons;
-    changes.storageService = before.AutoListen != settings_.AutoListen || before.ReceivingPort != settings_.ReceivingPort;
+    changes.commandPanels =
+        before.TouchScreen != settings_.TouchScreen || before.MammoButtons != settings_.MammoButtons;
+    changes.storageService =
+        before.AutoListen != settings_.AutoListen || before.ReceivingPort != settings_.ReceivingPort;
     changes.previousReceivingPort = before.ReceivingPort;
     changes.localWorklistImport = before.ImportLocalGDT != settings_.ImportLocalGDT;
     if (tabs->currentIndex() == AdminTab)

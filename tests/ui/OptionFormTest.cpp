@@ -111,7 +111,7 @@ TEST(OptionForm, OnlyTheRightPasswordOpensTheAdminAreaAndOnlyUntilOkOrCancel)
         EXPECT_EQ(form.isAdministrator(), c.granted) << c.password;
         EXPECT_EQ(form.adminPage->isVisible(), c.granted) << c.password;
         EXPECT_EQ(form.lockedNotice->isVisible(), !c.granted) << c.password;
-        for (OptionsPage* locked : {static_cast<OptionsPage*>(form.nodesPage), static_cast<OptionsPage*>(form.printPage)})
+        for (QWidget* locked : {static_cast<QWidget*>(form.nodesPage), static_cast<QWidget*>(form.printPage)})
             EXPECT_EQ(locked->isEnabled(), c.granted) << c.password;
         s.clickTab(OptionForm::NodesTab);
         EXPECT_EQ(form.lockedNotice->isVisible(), !c.granted) << "an administrator sees no lock";
@@ -204,7 +204,8 @@ TEST(OptionForm, TheStorageFolderIsStoredWithATrailingSlashOrKeptWhenThePickIsCa
     QDir().mkpath(chosen);
     test::whenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     form.adminPage->pickImageStorageFolder->click();
-    EXPECT_EQ(form.adminPage->imageStorageFolder->text(), s.settings().ImageStore) << "a cancelled pick keeps the folder";
+    EXPECT_EQ(form.adminPage->imageStorageFolder->text(), s.settings().ImageStore)
+        << "a cancelled pick keeps the folder";
     test::whenShown<QFileDialog>([chosen](QFileDialog& dialog) {
         dialog.setDirectory(chosen);
         static_cast<QDialog&>(dialog).accept();
@@ -293,12 +294,14 @@ TEST(OptionForm, ARefusedValueIsNamedMarkedAndNothingIsSaved)
          "DICOM Nodes \u203A Archive nodes \u203A Node 2 \u203A Port: \"70000\" is no port number"},
         {OptionForm::NodesTab, [](OptionForm& f) { return f.nodesPage->receivingPort; }, "65536",
          "DICOM Nodes \u203A Receive \u203A Receiving port: \"65536\""},
-        {OptionForm::NodesTab, [](OptionForm& f) { return f.nodesPage->nodePort[0]; }, "0", "Node 1 \u203A Port: \"0\""},
+        {OptionForm::NodesTab, [](OptionForm& f) { return f.nodesPage->nodePort[0]; }, "0",
+         "Node 1 \u203A Port: \"0\""},
         {OptionForm::NodesTab, [](OptionForm& f) { return f.nodesPage->localAeTitle; }, "SEVENTEEN_CHARS_X",
          "DICOM Nodes \u203A Local AE title: \"SEVENTEEN_CHARS_X\" is no AE title"},
         {OptionForm::NodesTab, [](OptionForm& f) { return f.nodesPage->nodeAeTitle[2]; }, "ARCHIVE\\3",
          "Node 3 \u203A AE title: \"ARCHIVE\\3\""},
-        {OptionForm::WorklistTab, [](OptionForm& f) { return f.worklistPage->node[WorklistOptionsPage::RemoteAeTitle]; },
+        {OptionForm::WorklistTab,
+         [](OptionForm& f) { return f.worklistPage->node[WorklistOptionsPage::RemoteAeTitle]; },
          "WL\tNODE", "Worklist \u203A Worklist node \u203A Remote AE title: \"WL?NODE\""},
         {OptionForm::QueryTab, [](OptionForm& f) { return f.queryPage->patientQueryPort; }, "99999",
          "DICOM Query \u203A Patient query \u203A Port"},

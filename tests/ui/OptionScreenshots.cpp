@@ -1,14 +1,17 @@
 // Pictures of every tab of the options dialog in German, English and Swedish,
 // as a radiographer sees them on a 1280x1024 screen (the Admin tab as the
 // administrator sees it). Run by scripts/options-screenshots on a virtual
-// display; writes <out>/options-<language>-<tab>.png.
+// display; writes <out>/options-<language>-<tab>.png and, in German, a refused
+// port as options-de-refused.png.
 #include "OptionsStation.h"
 #include "ui/AccessForm.h"
+#include "ui/NodesOptionsPage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <cstdio>
@@ -50,8 +53,22 @@ int main(int argc, char* argv[])
             else
                 std::fprintf(stderr, "could not write %s\n", qPrintable(file));
         }
+        if (language == 0) {
+            // A refused value: the field turns red and a message names it.
+            form.tabs->setCurrentIndex(OptionForm::NodesTab);
+            form.nodesPage->nodePort[1]->setText(QStringLiteral("70000"));
+            form.okButton->click();
+            for (int i = 0; i < 20; ++i) {
+                QApplication::processEvents();
+                QThread::msleep(10);
+            }
+            if (QGuiApplication::primaryScreen()->grabWindow(0).save(out + QStringLiteral("/options-de-refused.png")))
+                ++written;
+            if (auto* box = form.findChild<QMessageBox*>(QStringLiteral("OptionFormRefusal")))
+                box->accept();
+        }
         form.reject();
     }
     std::printf("%d pictures in %s\n", written, qPrintable(out));
-    return written == 3 * OptionForm::TabCount ? 0 : 1;
+    return written == 3 * OptionForm::TabCount + 1 ? 0 : 1;
 }

@@ -131,6 +131,44 @@ TEST(DicomRead, MissingFileIsFileNotFound)
     EXPECT_EQ(list.count(), 0);
 }
 
+TEST(DicomRead, PixelsKeepOnlyTheirStoredBitsMovedDownAndSignExtended)
+{
+    struct Case {
+        const char* what;
+        int highBit;
+        int representation;
+        const char* raw;  // four 16-bit samples, 12 bits stored
+        int expected[4];
+    } cases[] = {
+        {"overlay bits above", 11, 0, "f123\\0fff\\1000\\0001", {0x123, 0xFFF, 0x000, 0x001}},
+        {"stored bits shifted up", 13, 0, "3ffc\\0004\\c008\\0000", {0xFFF, 0x001, 0x002, 0x000}},
+        {"signed", 11, 1, "0fff\\0800\\f7ff\\0001", {-1, -2048, 2047, 1}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString dump = dir.filePath("p.txt"), file = dir.filePath("p.dcm");
+        QFile::remove(file);
+        QFile f(dump);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("(0008,0016) UI =SecondaryCaptureImageStorage\n(0008,0018) UI [1.2.3.4]\n"
+                               "(0028,0002) US 1\n(0028,0004) CS [MONOCHROME2]\n(0028,0010) US 2\n(0028,0011) US 2\n"
+                               "(0028,0100) US 16\n(0028,0101) US 12\n(0028,0102) US %1\n(0028,0103) US %2\n"
+                               "(7fe0,0010) OW %3\n")
+                    .arg(c.highBit)
+                    .arg(c.representation)
+                    .arg(QString::fromLatin1(c.raw))
+                    .toLatin1());
+        f.close();
+        ASSERT_EQ(runTool("dump2dcm", {"+te", dump, file}).exitCode, 0) << c.what;
+        const ToolkitImage image = ToolkitImage::readDicom(file);
+        const ToolkitPixels pixels = image.pixels();
+        for (int i = 0; i < 4; ++i) {
+            const int value = c.representation ? int(qint16(pixels.frame16()[i])) : int(pixels.frame16()[i]);
+            EXPECT_EQ(value, c.expected[i]) << c.what << " sample " << i;
+        }
+    }
+}
+
 TEST(DicomRead, StoredWindowIsTheDisplayWindowOtherwiseTheDefaultWindow)
 {
     QTemporaryDir dir;

@@ -27,6 +27,23 @@ void interleavePlanes(T* data, int pixelsPerFrame, int frames)
     }
 }
 
+// One tight loop per case, so that the compiler vectorises it: a whole
+// detector image passes through here on every read.
+template <class T>
+void normalise(T* samples, std::size_t count, int shift, int stored, bool isSigned)
+{
+    const unsigned mask = (1u << stored) - 1u;
+    if (!isSigned) {
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] = T((unsigned(samples[i]) >> shift) & mask);
+        return;
+    }
+    // Sign extension of a stored-bit field: (v ^ sign) - sign.
+    const unsigned sign = 1u << (stored - 1);
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = T((((unsigned(samples[i]) >> shift) & mask) ^ sign) - sign);
+}
+
 }  // namespace
 
 PixelStore takePixels(DcmDataset& dataset, const QString& name)
@@ -106,18 +123,10 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
     // the store sees plain numbers.
     const int shift = highBit + 1 - stored;
     if (stored < allocated || shift > 0) {
-        const unsigned mask = (1u << stored) - 1u;
-        const unsigned sign = 1u << (stored - 1);
-        for (std::size_t i = 0, n = store.sampleCount(); i < n; ++i) {
-            unsigned v = allocated == 16 ? store.words()[i] : store.data()[i];
-            v = (v >> shift) & mask;
-            if (representation == 1 && (v & sign))
-                v |= ~mask;
-            if (allocated == 16)
-                store.words()[i] = std::uint16_t(v);
-            else
-                store.data()[i] = std::uint8_t(v);
-        }
+        if (allocated == 16)
+            normalise(store.words(), store.sampleCount(), shift, stored, representation == 1);
+        else
+            normalise(store.data(), store.sampleCount(), shift, stored, representation == 1);
     }
     store.setBitsStored(stored);
     return store;

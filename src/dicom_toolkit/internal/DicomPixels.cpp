@@ -30,18 +30,18 @@ void interleavePlanes(T* data, int pixelsPerFrame, int frames)
 // One tight loop per case, so that the compiler vectorises it: a whole
 // detector image passes through here on every read.
 template <class T>
-void normalise(T* samples, std::size_t count, int shift, int stored, bool isSigned)
+void normalise(T* target, const T* source, std::size_t count, int shift, int stored, bool isSigned)
 {
     const unsigned mask = (1u << stored) - 1u;
     if (!isSigned) {
         for (std::size_t i = 0; i < count; ++i)
-            samples[i] = T((unsigned(samples[i]) >> shift) & mask);
+            target[i] = T((unsigned(source[i]) >> shift) & mask);
         return;
     }
     // Sign extension of a stored-bit field: (v ^ sign) - sign.
     const unsigned sign = 1u << (stored - 1);
     for (std::size_t i = 0; i < count; ++i)
-        samples[i] = T((((unsigned(samples[i]) >> shift) & mask) ^ sign) - sign);
+        target[i] = T((((unsigned(source[i]) >> shift) & mask) ^ sign) - sign);
 }
 
 }  // namespace
@@ -94,17 +94,32 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
     if (length < needed)
         unsupported(name, QStringLiteral("the pixel data holds %1 bytes, %2 x %3 x %4 frames need %5")
                               .arg(length).arg(columns).arg(rows).arg(frames).arg(needed));
+    if (stored == 0 || stored > allocated)
+        stored = allocated;
+    if (highBit + 1 < stored || highBit >= allocated)
+        highBit = stored - 1;
+    // Bits outside Bits Stored (old overlay planes) are dropped, values moved
+    // down to bit 0 and signed values sign-extended while the samples are
+    // copied, so that every user of the store sees plain numbers.
+    const int shift = highBit + 1 - stored;
+    const bool clean = stored == allocated && shift == 0;
     PixelStore store(columns, rows, frames, samples, allocated, representation == 1);
     if (allocated == 16) {
         Uint16* words = nullptr;
         if (element->getUint16Array(words).bad() || words == nullptr)
             unsupported(name, QStringLiteral("the pixel data cannot be loaded"));
-        std::memcpy(store.data(), words, store.bytes());
+        if (clean)
+            std::memcpy(store.data(), words, store.bytes());
+        else
+            normalise(store.words(), words, store.sampleCount(), shift, stored, representation == 1);
     } else {
         Uint8* bytes = nullptr;
         if (element->getUint8Array(bytes).bad() || bytes == nullptr)
             unsupported(name, QStringLiteral("the pixel data cannot be loaded"));
-        std::memcpy(store.data(), bytes, store.bytes());
+        if (clean)
+            std::memcpy(store.data(), bytes, store.bytes());
+        else
+            normalise(store.data(), bytes, store.sampleCount(), shift, stored, representation == 1);
     }
     dataset.findAndDeleteElement(DCM_PixelData);
 
@@ -113,20 +128,6 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
             interleavePlanes(store.words(), columns * rows, frames);
         else
             interleavePlanes(store.data(), columns * rows, frames);
-    }
-    if (stored == 0 || stored > allocated)
-        stored = allocated;
-    if (highBit + 1 < stored || highBit >= allocated)
-        highBit = stored - 1;
-    // Bits outside Bits Stored (old overlay planes) are dropped, values moved
-    // down to bit 0 and signed values sign-extended, so that every user of
-    // the store sees plain numbers.
-    const int shift = highBit + 1 - stored;
-    if (stored < allocated || shift > 0) {
-        if (allocated == 16)
-            normalise(store.words(), store.sampleCount(), shift, stored, representation == 1);
-        else
-            normalise(store.data(), store.sampleCount(), shift, stored, representation == 1);
     }
     store.setBitsStored(stored);
     return store;

@@ -64,8 +64,11 @@ void ArchiveSend::sendShown(const ToolkitImage* shownImage)
         StartTransfer(nullptr, false);
         return;
     }
-    ToolkitImage image = prepared(*shownImage);
+    ToolkitImage image = *shownImage;
+    if (refreshAttributes_)
+        refreshAttributes_(image);
     debug(QStringLiteral("Preparing 1 image for send"));
+    image = OrientationPermanent::MakeOrientationPermanent(std::move(image), logger_);
     // The viewer keeps drawing the image on screen: the send works on a copy.
     const ToolkitImage copy = image.isSameImage(*shownImage) ? image.clone() : image;
     StartTransfer(&copy, false);

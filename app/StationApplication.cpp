@@ -56,11 +56,13 @@ void StationApplication::loadMainWindow()
     const qint64 timerFiredMs = clock_.elapsed();
     main_ = std::make_unique<MainForm>(ctx_);
     main_->Form_Load();
+    const qint64 preloadStartMs = clock_.elapsed();
     scanner_ = std::make_unique<ScannerSource>(ctx_.store, ctx_.logger);
     reporter_ = std::make_unique<MessageBoxReporter>(main_.get(), ctx_.identity.ApplicationTitle);
     auto* scannerDialogs = new ScannerDialogs(*scanner_, *ctx_.texts, ctx_.logger, *reporter_, main_.get());
     options_ = new OptionForm(ctx_.settings, ctx_.store, ctx_.AppFolder, ctx_.logger, *ctx_.texts, worklistImport_,
                               centralDatabase_, *scannerDialogs, main_.get());
+    const qint64 preloadMs = clock_.elapsed() - preloadStartMs;
     main_->show();
     main_->Timer1.start();
 
@@ -69,8 +71,9 @@ void StationApplication::loadMainWindow()
     if (qEnvironmentVariableIsSet("CORVANA_STARTUP_PROBE")) {
         QApplication::processEvents();
         const qint64 shownMs = clock_.elapsed();
-        std::printf("startup_ms=%lld splash_wait_ms=%lld\n", static_cast<long long>(shownMs - (timerFiredMs - splashShownMs_)),
-                    static_cast<long long>(timerFiredMs - splashShownMs_));
+        std::printf("startup_ms=%lld splash_wait_ms=%lld options_preload_ms=%lld\n",
+                    static_cast<long long>(shownMs - (timerFiredMs - splashShownMs_)),
+                    static_cast<long long>(timerFiredMs - splashShownMs_), static_cast<long long>(preloadMs));
         std::fflush(stdout);
         main_->endProcess = [] { QCoreApplication::exit(0); };
         main_->ExitApplication();

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -26,6 +27,8 @@ namespace {
 constexpr long MaxReceivePdu = 116794;  // large PDUs: fewer pieces per image
 // How often waiting threads look whether the service is stopping, in seconds.
 constexpr int PollSeconds = 1;
+// How long a new connection may take to send its association request.
+constexpr int RequestSeconds = 3;
 
 }  // namespace
 
@@ -108,8 +111,12 @@ void StorageService::Shared::accept()
             std::lock_guard lock(mutex);
             return timeouts;
         }();
-        const OFCondition received = ASC_receiveAssociation(network, &association, MaxReceivePdu, nullptr, nullptr,
-                                                            OFFalse, DUL_NOBLOCK, limits.associationSeconds);
+        // The request is read here, before the association gets a thread of
+        // its own: a caller that connects and stays silent holds the door
+        // (and a stop) only briefly. Every real sender asks at once.
+        const OFCondition received =
+            ASC_receiveAssociation(network, &association, MaxReceivePdu, nullptr, nullptr, OFFalse, DUL_NOBLOCK,
+                                   std::min(limits.associationSeconds, RequestSeconds));
         if (received.bad() || stopping) {
             if (association)
                 drop(association);

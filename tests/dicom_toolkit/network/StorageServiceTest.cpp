@@ -11,7 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -217,6 +222,20 @@ TEST(StorageService, ListensStopsAndRefusesAPortInUse)
     station.service.stop();  // again: nothing happens
     station.service.listen(port);
     EXPECT_NO_THROW(DicomEcho::verify(loopbackPeer(port), Short));
+
+    // A caller that connects and never asks neither blocks others nor the stop.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_NO_THROW(DicomEcho::verify(loopbackPeer(port), NetworkTimeouts{2, 10, 10}));
+    station.service.stop();
+    EXPECT_LT(timer.elapsed(), 8000);
+    ::close(silent);
 }
 
 TEST(StorageService, AFullDiskIsAnsweredOutOfResourcesLeavesNoPartialFileAndTheServiceGoesOn)

@@ -1,9 +1,10 @@
 // Storage on loopback, the station against DCMTK's own tools in the same run:
 //  - sending 1 x 18 MB and 100 x 1 MB images (one association per image, as
-//    the station sends) to one storescp, against storescu with TCP_NODELAY=1;
+//    the station sends) to one storescp, against storescu; DCMTK's tools all
+//    run with TCP_NODELAY=1 (Nagle off), the station switches it off itself;
 //    the receiving storescp discards what it gets (--ignore) so that only
 //    the sender is measured; storescu's times include its process start;
-//  - receiving 100 x 1 MB images from storescu (one association, TCP_NODELAY=1)
+//  - receiving 100 x 1 MB images from storescu (one association)
 //    into the station's inbox (written, flushed, renamed) against storescp
 //    writing the same files into a folder on the same disk.
 // Every side reads its images from files, as a send from the strip does; the
@@ -78,11 +79,22 @@ QProcessEnvironment noDelay()
     return environment;
 }
 
+// DCMTK's tools leave Nagle's algorithm on unless told by TCP_NODELAY; every
+// tool of this run is told. The station's own process is not: it switches
+// Nagle off itself, which is what is measured.
+std::unique_ptr<test::PeerProcess> startTool(const QStringList& arguments)
+{
+    qputenv("TCP_NODELAY", "1");
+    auto tool = std::make_unique<test::PeerProcess>("storescp", arguments);
+    qunsetenv("TCP_NODELAY");
+    return tool;
+}
+
 // The node the sends go to.
 test::PeerProcess& receiver()
 {
-    static test::PeerProcess storescp("storescp", {"--ignore"});
-    return storescp;
+    static std::unique_ptr<test::PeerProcess> storescp = startTool({"--ignore"});
+    return *storescp;
 }
 
 DicomPeer peer(int port)
@@ -189,9 +201,9 @@ void StorescpReceive(benchmark::State& state)
     QTemporaryDir folder(QDir::tempPath() + "/storage-bench-XXXXXX");
     const QString received = folder.filePath("received");
     QDir().mkpath(received);
-    test::PeerProcess storescp("storescp", {"--output-directory", received});
+    const std::unique_ptr<test::PeerProcess> storescp = startTool({"--output-directory", received});
     for (auto _ : state) {
-        if (!runStorescu(storescp.port(), files().small))
+        if (!runStorescu(storescp->port(), files().small))
             state.SkipWithError("storescu failed");
         state.PauseTiming();
         if (QDir(received).entryList(QDir::Files).size() != SmallCount)

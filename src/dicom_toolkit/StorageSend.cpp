@@ -3,6 +3,7 @@
 #include "core/StationError.h"
 #include "dicom_toolkit/internal/Association.h"
 #include "dicom_toolkit/internal/ImageData.h"
+#include "dicom_toolkit/internal/MemoryStream.h"
 
 #include <dcmtk/dcmnet/diutil.h>
 
@@ -16,23 +17,32 @@ using toolkit::Association;
 namespace {
 
 // The data set as it leaves: the image's attributes with the pixel data the
-// store holds (the data set itself never keeps it).
+// store holds (the data set itself never keeps it). The pixel data element
+// reads its value block by block from the store while it is sent, instead of
+// holding a copy of a whole detector image; the image outlives the data set.
 std::unique_ptr<DcmDataset> outgoingDataset(const ToolkitImage::Data& image)
 {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the store holds its samples in host byte order");
     auto dataset = std::make_unique<DcmDataset>(image.dataset());
     const toolkit::PixelStore& pixels = image.pixels;
     if (pixels.isEmpty())
         return dataset;
     auto* element = new DcmPixelData(DCM_PixelData);
-    const OFCondition put = pixels.isWide()
-                                ? element->putUint16Array(pixels.words(), unsigned(pixels.sampleCount()))
-                                : element->putUint8Array(pixels.data(), unsigned(pixels.bytes()));
+    element->setVR(pixels.isWide() ? EVR_OW : EVR_OB);
+    OFCondition put;
+    if (pixels.bytes() % 2 == 0 && pixels.bytes() <= 0xFFFFFFF0u) {
+        const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.data()),
+                                                        qsizetype(pixels.bytes()));
+        put = element->createValueFromTempFile(new toolkit::MemoryStreamFactory(view, 0), Uint32(pixels.bytes()),
+                                               EBO_LittleEndian);
+    } else {
+        // An odd number of bytes needs its pad byte: a copy of its own.
+        put = element->putUint8Array(pixels.data(), unsigned(pixels.bytes()));
+    }
     if (put.bad() || dataset->insert(element, OFTrue).bad()) {
         delete element;
         throw StationError(StationError::OutOfMemory, QStringLiteral("No memory for the pixel data to send"));
     }
-    if (!pixels.isWide())
-        element->setVR(EVR_OB);
     return dataset;
 }
 

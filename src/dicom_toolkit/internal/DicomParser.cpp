@@ -1,6 +1,7 @@
 #include "dicom_toolkit/internal/Dcmtk.h"
 
 #include "core/StationError.h"
+#include "dicom_toolkit/internal/MemoryStream.h"
 
 
 #include <QThread>
@@ -63,73 +64,10 @@ int nestingDepth(DcmItem& item)
                        QStringLiteral("%1 cannot be read as a DICOM file: %2").arg(name, reason));
 }
 
-// DCMTK reads from memory through these. Unlike DCMTK's own buffer stream
-// they can hand out a factory, so values longer than MaxInlineValue are
-// skipped while parsing: a length beyond the end of the data is refused
-// before any memory is reserved for it. Values are loaded afterwards.
+// Values longer than MaxInlineValue are skipped while parsing (the memory
+// stream hands out a factory for them): a length beyond the end of the data
+// is refused before any memory is reserved for it. Values are loaded afterwards.
 constexpr Uint32 MaxInlineValue = 4096;
-
-class MemoryProducer : public DcmProducer {
-public:
-    MemoryProducer(QByteArray data, offile_off_t offset)
-        : data_(std::move(data)), position_(std::min<offile_off_t>(offset, data_.size()))
-    {
-    }
-    OFBool good() const override { return OFTrue; }
-    OFCondition status() const override { return EC_Normal; }
-    OFBool eos() override { return position_ >= data_.size(); }
-    offile_off_t avail() override { return data_.size() - position_; }
-    offile_off_t read(void* buffer, offile_off_t length) override
-    {
-        const offile_off_t n = std::min(length, avail());
-        std::memcpy(buffer, data_.constData() + position_, std::size_t(n));
-        position_ += n;
-        return n;
-    }
-    offile_off_t skip(offile_off_t length) override
-    {
-        const offile_off_t n = std::min(length, avail());
-        position_ += n;
-        return n;
-    }
-    void putback(offile_off_t length) override { position_ -= std::min(length, position_); }
-
-private:
-    QByteArray data_;
-    offile_off_t position_;
-};
-
-// The producer must exist before DcmInputStream's constructor takes its address.
-struct MemoryProducerHolder {
-    MemoryProducer producer;
-};
-
-class MemoryStream : private MemoryProducerHolder, public DcmInputStream {
-public:
-    MemoryStream(const QByteArray& data, offile_off_t offset)
-        : MemoryProducerHolder{MemoryProducer(data, offset)}, DcmInputStream(&producer), data_(data), offset_(offset)
-    {
-    }
-    DcmInputStreamFactory* newFactory() const override;
-
-private:
-    QByteArray data_;
-    offile_off_t offset_;
-};
-
-class MemoryStreamFactory : public DcmInputStreamFactory {
-public:
-    MemoryStreamFactory(const QByteArray& data, offile_off_t offset) : data_(data), offset_(offset) {}
-    DcmInputStream* create() const override { return new MemoryStream(data_, offset_); }
-    DcmInputStreamFactory* clone() const override { return new MemoryStreamFactory(*this); }
-    DcmInputStreamFactoryType ident() const override { return DFT_DcmInputFileStreamFactory; }
-
-private:
-    QByteArray data_;
-    offile_off_t offset_;
-};
-
-DcmInputStreamFactory* MemoryStream::newFactory() const { return new MemoryStreamFactory(data_, offset_ + tell()); }
 
 OFCondition readFrom(DcmObject& object, const QByteArray& data)
 {
@@ -137,8 +75,21 @@ OFCondition readFrom(DcmObject& object, const QByteArray& data)
     object.transferInit();
     OFCondition result = object.read(stream, EXS_Unknown, EGL_noChange, MaxInlineValue);
     object.transferEnd();
-    if (result.good())
-        result = object.loadAllDataIntoMemory();
+    return result;
+}
+
+// Everything but the pixel data of the data set: that one stays where it is
+// in the file's bytes until the image takes it (in one copy, instead of a
+// copy into DCMTK's element and another out of it).
+OFCondition loadAllButPixelData(DcmFileFormat& file)
+{
+    OFCondition result = file.getMetaInfo()->loadAllDataIntoMemory();
+    DcmDataset& dataset = *file.getDataset();
+    for (unsigned long i = 0; result.good() && i < dataset.card(); ++i) {
+        DcmElement* element = dataset.getElement(i);
+        if (element->getTag() != DCM_PixelData)
+            result = element->loadAllDataIntoMemory();
+    }
     return result;
 }
 
@@ -154,7 +105,9 @@ std::unique_ptr<DcmFileFormat> parse(const QByteArray& data, const QString& name
             refuse(name, QStringLiteral("deflated transfer syntax is not supported"));
     }
     auto file = std::make_unique<DcmFileFormat>();
-    const OFCondition result = readFrom(*file, data);
+    OFCondition result = readFrom(*file, data);
+    if (result.good())
+        result = loadAllButPixelData(*file);
     if (result == EC_StreamNotifyClient)
         refuse(name, QStringLiteral("the file ends early"));
     if (result.bad())

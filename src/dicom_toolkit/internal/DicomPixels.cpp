@@ -104,7 +104,15 @@ PixelStore takePixels(DcmDataset& dataset, const QString& name)
     const int shift = highBit + 1 - stored;
     const bool clean = stored == allocated && shift == 0;
     PixelStore store(columns, rows, frames, samples, allocated, representation == 1);
-    if (allocated == 16) {
+    if (!element->valueLoaded()) {
+        // Straight from the file's bytes into the store, cleaned in place.
+        if (element->getPartialValue(store.data(), 0, Uint32(store.bytes())).bad())
+            unsupported(name, QStringLiteral("the pixel data cannot be loaded"));
+        if (!clean && allocated == 16)
+            normalise(store.words(), store.words(), store.sampleCount(), shift, stored, representation == 1);
+        else if (!clean)
+            normalise(store.data(), store.data(), store.sampleCount(), shift, stored, representation == 1);
+    } else if (allocated == 16) {
         Uint16* words = nullptr;
         if (element->getUint16Array(words).bad() || words == nullptr)
             unsupported(name, QStringLiteral("the pixel data cannot be loaded"));

@@ -1,14 +1,11 @@
 #include "core/ProcessUtils.h"
 
-#include <QCoreApplication>
+#include "core/ProcessTerminator.h"
+
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
-
-#include <csignal>
-#include <sys/types.h>
 
 namespace station {
 
@@ -72,28 +69,18 @@ bool ProcessUtils::RunsProgram(qint64 pid, const QString& path)
 
 bool ProcessUtils::TerminateProcess(qint64 pid, int graceMs)
 {
-    // 0 and negative ids would reach whole process groups.
-    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+    ProcessTerminator terminator;
+    bool ended = false;
+    QEventLoop wait;
+    QObject::connect(&terminator, &ProcessTerminator::finished, &wait, [&](qint64, bool result) {
+        ended = result;
+        wait.quit();
+    });
+    if (!terminator.start(pid, graceMs))
         return false;
-    const auto target = static_cast<pid_t>(pid);
-    if (::kill(target, SIGTERM) != 0)
-        return false;
-    auto endedWithin = [pid](int ms) {
-        QElapsedTimer waited;
-        waited.start();
-        while (IsProcessRunning(pid)) {
-            if (waited.elapsed() >= ms)
-                return false;
-            QThread::msleep(10);
-        }
-        return true;
-    };
-    if (endedWithin(graceMs))
-        return true;
-    // A program that ignores the request must not keep running while the
-    // station believes it stopped.
-    ::kill(target, SIGKILL);
-    return endedWithin(1000);
+    // The window keeps repainting and answering while the program ends.
+    wait.exec();
+    return ended;
 }
 
 }  // namespace station

@@ -20,6 +20,8 @@ public:
     // Ends a process; used to stop the local worklist import program. The
     // process is asked to stop and killed when it is still there after
     // graceMs. True once it has ended; false for an id that names no process.
+    // The calling thread's events go on while it waits (ProcessTerminator
+    // does the same without waiting).
     static bool TerminateProcess(qint64 pid, int graceMs = 2000);
 };
 

@@ -42,8 +42,9 @@ void StationApplication::start()
     // The language is fixed for the run; an unreadable index counts as the default.
     const QString stored = ctx_.store.text(QStringLiteral("GUI"), QStringLiteral("Language"), QStringLiteral("0"));
     ctx_.setUpTexts(SettingsStore::toSmallInt(stored).value_or(0));
+    // No application display name: the platform would append it to every
+    // window title, and the main window's caption already starts with it.
     ctx_.identity = StationIdentity::read(ctx_.AppFolder);
-    QApplication::setApplicationDisplayName(ctx_.identity.ApplicationTitle);
 
     auto* splash = new SplashForm(ctx_.AppFolder, ctx_.identity, [this] { loadMainWindow(); });
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,4 +1,5 @@
 #include "core/ProcessUtils.h"
+#include "core/StationIdentity.h"
 #include "support/TestStation.h"
 
 #include <QDateTime>
@@ -30,11 +31,17 @@ public:
             p->waitForFinished(2000);
         }
     }
-    QProcess& start()
+    // display: an X display to show the windows on; offscreen without one.
+    QProcess& start(const QString& display = QString())
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display.isEmpty()) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", display);
+        }
         env.insert("XDG_CONFIG_HOME", QFileInfo(station_.settingsPath()).dir().absolutePath() + "/..");
         p->setProcessEnvironment(env);
         p->start(exe_, {});
@@ -136,4 +143,34 @@ TEST(LocalWorklistImport, StartUpStartsTheBuiltImportProgram)
     EXPECT_GT(import, 0);
     EXPECT_FALSE(station.readFile("Logs/Error.log").contains(("File not found: " + program).toUtf8()));
     EXPECT_TRUE(ProcessUtils::TerminateProcess(import));
+}
+
+TEST(StationWindow, TheWindowManagerSeesTheTitleWithTheStationsNameOnce)
+{
+    // A display of the test's own, as the radiographer's desktop shows the title.
+    QProcess xvfb;
+    xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-ac"});
+    if (!xvfb.waitForStarted(5000))
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000));
+    const QString display = ":" + QString::fromLatin1(xvfb.readAllStandardOutput()).trimmed();
+
+    test::TestStation station;
+    StationProcess run(station);
+    run.start(display);
+    QString titles;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15000 && !titles.contains("Version")) {
+        QThread::msleep(200);
+        QProcess tree;
+        tree.start("xwininfo", {"-root", "-tree", "-display", display});
+        tree.waitForFinished(5000);
+        titles = QString::fromLocal8Bit(tree.readAllStandardOutput());
+    }
+    const QString title = "Corvana-Scan " + StationIdentity::versionText();
+    EXPECT_TRUE(titles.contains("\"" + title + "\"")) << titles.toStdString();
+    EXPECT_FALSE(titles.contains(title + " ")) << titles.toStdString();
+    xvfb.terminate();
+    xvfb.waitForFinished(3000);
 }

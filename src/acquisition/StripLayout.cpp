@@ -78,6 +78,22 @@ bool StripLayout::place(int index, int last)
     return true;
 }
 
+void StripLayout::resize(int index, int width, int height)
+{
+    if (index < 1 || index >= count())
+        return;
+    Entry& e = entries_[index];
+    const int shift = height - e.height;
+    e.width = width;
+    e.height = height;
+    if (!e.visible || shift == 0)
+        return;
+    for (int i = index + 1; i < count(); ++i)
+        entries_[i].top += shift;
+    panelHeight += shift;
+    UpdateStripScrollbar();
+}
+
 void StripLayout::select(int index)
 {
     if (selected_ != index && selected_ >= 0 && selected_ < count())

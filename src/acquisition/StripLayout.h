@@ -64,6 +64,9 @@ public:
     // lies below the panel, the panel grows to it plus a gap, the scroll
     // range follows and the strip scrolls to show the entry; true then.
     bool place(int index, int last);
+    // The entry's picture has a new size (a turned image saved): the entries
+    // under a visible one move by the change of height, the panel with them.
+    void resize(int index, int width, int height);
     // The entry gets the border; the one selected before loses it.
     void select(int index);
     int selected() const { return selected_; }

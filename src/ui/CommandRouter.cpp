@@ -17,7 +17,7 @@ CommandRouter::CommandRouter(StationContext& context, QWidget* owner)
       reporter_(std::make_unique<MessageBoxReporter>(owner, context.identity.ApplicationTitle))
 {
     inform = [this](int message) {
-        QMessageBox::information(owner_, ctx_.identity.ApplicationTitle, ctx_.messages.text(message));
+        QMessageBox::information(owner_, ctx_.identity.ApplicationTitle, messageText(message));
     };
     ask = [this](int message) {
         const auto button = QMessageBox::question(owner_, ctx_.identity.ApplicationTitle, ctx_.messages.text(message),
@@ -27,6 +27,16 @@ CommandRouter::CommandRouter(StationContext& context, QWidget* owner)
 }
 
 CommandRouter::~CommandRouter() = default;
+
+QString CommandRouter::messageText(int message) const
+{
+    if (message >= 1 && message <= MessageCache::Count)
+        return ctx_.messages.text(message);
+    if (!ctx_.texts)
+        return {};
+    LanguageTexts::Batch batch(*ctx_.texts);
+    return ctx_.texts->MessageText(message);
+}
 
 void CommandRouter::setErrorReporter(std::unique_ptr<ErrorReporter> reporter) { reporter_ = std::move(reporter); }
 

@@ -38,8 +38,9 @@ public:
         std::function<QString()> currentPatientId = [] { return QString(); };
     } state;
 
-    // How a failed guard and the emergency question reach the user: message
-    // boxes titled with the station title by default; tests replace them.
+    // How a failed guard, the emergency question and other notices reach the
+    // user: message boxes titled with the station title by default; tests
+    // replace them.
     std::function<void(int message)> inform;
     std::function<Answer(int message)> ask;
     // Where an operation's escaping failure is shown ("Error #n: ...").
@@ -66,6 +67,8 @@ signals:
     void commandRan(station::MainCommand command);
 
 private:
+    // Message n in this run's language, cached or read from the language database.
+    QString messageText(int message) const;
     bool passes(const CommandRoute& route);
     bool archiveNodeSet(int failureMessage);
     MainCommand screenFlip(MainCommand command) const;

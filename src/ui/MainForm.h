@@ -124,7 +124,10 @@ private:
     void wireCommands();
     void wireViewerCommands();
     void setViewerLayout(int panels);
-    void selectTool(int tool, QPushButton* touchButton);
+    void selectTool(int tool);
+    // The active mouse tool is shown on both layouts: the checked toolbar
+    // button and menu entry, the lit touch button.
+    void showMouseTool(int tool);
     void openTouchWindowPanel(int mode, QPushButton* button);
     QString captionOf(const QString& control) const;
     void loadBodyparts();
@@ -160,6 +163,8 @@ private:
     std::unique_ptr<DicomImageUpdate> imageUpdate_;
     std::optional<ToolkitImage> commentImage_;
     WLForm* wlForm_ = nullptr;
+    // The touch "Width/Level" button was the last tool chosen (no mouse tool with it).
+    bool windowPanelChosen_ = false;
     QScrollArea* commandScroll_ = nullptr;
     bool exiting_ = false;
 };

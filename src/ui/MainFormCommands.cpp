@@ -42,6 +42,17 @@ void MainForm::wireCommands()
 
     router->attach(menus);
     router->attach(tabMain);
+
+    // Tool buttons and entries stay down while their tool is active, whoever chose it.
+    for (const char* key : {"pan", "roi", "magnify", "roiwl"}) {
+        if (QPushButton* b = standardPanel->tbImage->button(QString::fromLatin1(key)))
+            b->setCheckable(true);
+    }
+    for (const char* entry : {"mnuPan", "mnuMag", "mnuROI", "mnuROIWL"}) {
+        if (QAction* a = menus->entry(QString::fromLatin1(entry)))
+            a->setCheckable(true);
+    }
+    connect(viewerTools, &ViewerTools::mouseToolChanged, this, &MainForm::showMouseTool);
 }
 
 void MainForm::wireViewerCommands()
@@ -62,20 +73,20 @@ void MainForm::wireViewerCommands()
                                                std::pair{C::ScaleCopy150, 150}, std::pair{C::ScaleCopy200, 200}})
         router->setHandler(command, [tools, millimetres] { tools->CreateImageWithScale(millimetres); });
 
-    router->setHandler(C::PanTool, [this] { selectTool(ViewerTools::PanTool, nullptr); });
-    router->setHandler(C::CropTool, [this] {
-        selectTool(ViewerTools::CropTool, touchPanel->button(QStringLiteral("cmdTouchCrop")));
-    });
-    router->setHandler(C::MagnifyTool, [this] {
-        selectTool(ViewerTools::MagnifierTool, touchPanel->button(QStringLiteral("cmdTouchMagnify")));
-    });
-    router->setHandler(C::RegionWindowTool, [this] {
-        selectTool(ViewerTools::RegionWindowTool, touchPanel->button(QStringLiteral("cmdTouchROIWL")));
-    });
+    router->setHandler(C::PanTool, [this] { selectTool(ViewerTools::PanTool); });
+    router->setHandler(C::CropTool, [this] { selectTool(ViewerTools::CropTool); });
+    router->setHandler(C::MagnifyTool, [this] { selectTool(ViewerTools::MagnifierTool); });
+    router->setHandler(C::RegionWindowTool, [this] { selectTool(ViewerTools::RegionWindowTool); });
+    // The touch pan button pans with the finger too; with the window panel
+    // the finger draws nothing, so the light always tells what a drag does.
     router->setHandler(C::TouchPanPanel, [this] {
+        selectTool(ViewerTools::PanTool);
         openTouchWindowPanel(WLForm::PanMode, touchPanel->button(QStringLiteral("cmdTouchPan")));
     });
     router->setHandler(C::TouchWindowPanel, [this] {
+        selectTool(ViewerTools::NoTool);
+        windowPanelChosen_ = true;
+        showMouseTool(ViewerTools::NoTool);
         openTouchWindowPanel(WLForm::WindowMode, touchPanel->button(QStringLiteral("cmdTouchWL")));
     });
     router->setHandler(C::ViewerLayout1, [this] { setViewerLayout(1); });
@@ -102,18 +113,49 @@ void MainForm::setViewerLayout(int panels)
         viewerTools->showStripImages(index);
 }
 
-void MainForm::selectTool(int tool, QPushButton* touchButton)
+void MainForm::selectTool(int tool)
 {
-    viewerTools->MouseTool = tool;
-    if (touchButton)
-        touchPanel->highlightTool(touchButton);
+    windowPanelChosen_ = false;
+    viewerTools->setMouseTool(tool);
+}
+
+void MainForm::showMouseTool(int tool)
+{
+    struct Shown {
+        int tool;
+        const char* toolbarKey;
+        const char* menuEntry;
+        const char* touchButton;
+    };
+    static constexpr Shown Tools[] = {
+        {ViewerTools::PanTool, "pan", "mnuPan", "cmdTouchPan"},
+        {ViewerTools::CropTool, "roi", "mnuROI", "cmdTouchCrop"},
+        {ViewerTools::MagnifierTool, "magnify", "mnuMag", "cmdTouchMagnify"},
+        {ViewerTools::RegionWindowTool, "roiwl", "mnuROIWL", "cmdTouchROIWL"},
+    };
+    QPushButton* lit = windowPanelChosen_ ? touchPanel->button(QStringLiteral("cmdTouchWL")) : nullptr;
+    for (const Shown& t : Tools) {
+        const bool active = t.tool == tool;
+        if (QPushButton* b = standardPanel->tbImage->button(QString::fromLatin1(t.toolbarKey))) {
+            b->setChecked(active);
+            // Lit as on the touch panel: a pressed-in look alone is easy to miss.
+            QPalette colours = b->palette();
+            colours.setColor(QPalette::Button, active ? TouchPanel::HighlightColour
+                                                      : standardPanel->palette().color(QPalette::Button));
+            b->setPalette(colours);
+        }
+        if (QAction* a = menus->entry(QString::fromLatin1(t.menuEntry)))
+            a->setChecked(active);
+        if (active)
+            lit = touchPanel->button(QString::fromLatin1(t.touchButton));
+    }
+    touchPanel->highlightTool(lit);
 }
 
 void MainForm::openTouchWindowPanel(int mode, QPushButton* button)
 {
     if (!wlForm_)
         wlForm_ = new WLForm(ctx_, *viewerTools, this, DV0, txtImageComment);
-    touchPanel->highlightTool(button);
     wlForm_->open(mode, button->text());
 }
 

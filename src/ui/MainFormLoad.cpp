@@ -112,10 +112,6 @@ void MainForm::hookBuildCaptionsAndLayout()
     for (int i = 0; i < tabMain->count(); ++i)
         captions.component(QStringLiteral("MainTabs_%1").arg(i),
                            [&](const QString& text) { tabMain->setTabText(i, text); });
-    for (QAction* item : strip->PreviewPopup->actions()) {
-        if (!item->isSeparator())
-            captions.component(item->objectName(), [&](const QString& text) { item->setText(text); });
-    }
     captions.title(QStringLiteral("Statusbar1.Images"), [&](const QString& text) { strip->imagesWord = text; });
     StatusBar1->loadCaptions(captions);
     QString tagColumns[2] = {QStringLiteral("Description"), QStringLiteral("Value")};

@@ -53,6 +53,9 @@ void MainForm::wireStrip()
             statusPanels[panel - 1]->setText(text);
     };
     session_->creation.hooks.createThumbnailImage = [this](const QString& path) { strip->CreateThumbnailImage(path); };
+    // One strip menu, the routed one: its entries run through the command router.
+    connect(strip, &ExposureStrip::popupMenuRequested, this,
+            [this](int, QPoint at) { menus->PreviewPopup->popup(at); });
 
     PatientWindowHooks& window = session_->window;
     window.commentText = [this] { return txtImageComment->toPlainText(); };
@@ -193,6 +196,8 @@ void MainForm::wireViewerTools()
     h.updateDicomImage = [this](ToolkitImage& image) { imageUpdate_->UpdateDicomImages(image); };
     h.processEvents = [] { QCoreApplication::processEvents(); };
     connect(viewerTools, &ViewerTools::currentImageChanged, this, &MainForm::followCurrentImage);
+    connect(viewerTools, &ViewerTools::userMessage, this, [this](int message) { router->inform(message); });
+    connect(viewerTools, &ViewerTools::thumbnailRendered, strip, &ExposureStrip::reloadThumbnail);
     connect(viewerTools, &ViewerTools::imageMenuRequested, this, [this](QPoint at) {
         if (QMenu* menu = menus->menu(QStringLiteral("mnuImage")))
             menu->popup(at);

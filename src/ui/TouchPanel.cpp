@@ -151,7 +151,7 @@ QString TouchPanel::captionKey(const QString& buttonName)
 
 void TouchPanel::highlightTool(QPushButton* tool)
 {
-    if (!tools_.contains(tool))
+    if (tool && !tools_.contains(tool))
         return;
     highlighted_ = tool;
     for (QPushButton* b : tools_) {

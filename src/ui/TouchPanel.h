@@ -34,7 +34,8 @@ public:
     PictogramButton* cmdListDown = nullptr;
     ViewPositionSelector* picViewPos = nullptr;
 
-    // The five tool buttons form a radio group: the pressed one is light blue.
+    // The five tool buttons form a radio group: the pressed one is light blue;
+    // nullptr lights none.
     void highlightTool(QPushButton* tool);
     QPushButton* highlightedTool() const { return highlighted_; }
     static inline const QColor HighlightColour = QColor(128, 128, 255);

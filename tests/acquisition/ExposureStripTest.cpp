@@ -71,24 +71,24 @@ TEST(ExposureStrip, SendMarksFollowAutoCheckSendExceptForProcessedImagesAndThePo
     EXPECT_FALSE(strip.chkSend(2)->isChecked());
     EXPECT_TRUE(strip.chkSend(3)->isChecked());
 
-    auto command = [&](const char* name) { strip.PreviewPopup->findChild<QAction*>(name)->trigger(); };
-    command("PreviewPopupUncheck");
+    strip.PreviewPopupUncheck();
     EXPECT_FALSE(strip.chkSend(1)->isChecked() || strip.chkSend(2)->isChecked() || strip.chkSend(3)->isChecked());
     QTest::mouseClick(strip.chkSend(3), Qt::LeftButton);  // the user ticks one by hand
-    command("PreviewPopupCheckOriginals");
+    strip.PreviewPopupCheckOriginals();
     EXPECT_TRUE(strip.chkSend(1)->isChecked());
     EXPECT_FALSE(strip.chkSend(2)->isChecked());
     EXPECT_TRUE(strip.chkSend(3)->isChecked());
-    command("PreviewPopupCheck");
+    strip.PreviewPopupCheck();
     EXPECT_TRUE(strip.chkSend(2)->isChecked());
 
-    // A right press on a thumbnail frames it and offers the commands.
+    // A right press on a thumbnail frames it and asks for the commands' menu there.
+    QList<int> menuFor;
+    QObject::connect(&strip, &ExposureStrip::popupMenuRequested, [&](int index, QPoint) { menuFor << index; });
     strip.PerformMouseDownOnThumbnail(2, Qt::RightButton);
     EXPECT_EQ(strip.PopupThumbnail(), 2);
     EXPECT_TRUE(strip.Shape1->isVisible());
     EXPECT_EQ(strip.Shape1->geometry(), strip.ImgPrev(2)->geometry());
-    EXPECT_TRUE(strip.PreviewPopup->isVisible());
-    strip.PreviewPopup->hide();
+    EXPECT_EQ(menuFor, QList<int>{2});
 
     // A left press hands the entry to the viewer tools.
     std::vector<std::pair<int, Qt::MouseButton>> pressed;

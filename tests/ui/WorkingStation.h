@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <functional>
@@ -146,11 +147,18 @@ struct WorkingStation {
             FAIL() << "no control " << name.toStdString();
         }
     }
+    // Typed over whatever the comment box shows, umlauts included.
     void typeComment(const QString& text)
     {
-        form->txtImageComment->setFocus();
-        form->txtImageComment->selectAll();
-        QTest::keyClicks(form->txtImageComment, text);
+        QPlainTextEdit* box = form->txtImageComment;
+        box->setFocus();
+        box->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+        }
     }
 
     int exposures = 0;

@@ -94,20 +94,6 @@ void ExposureStrip::buildControls()
     grid->setRowStretch(0, 1);
     // The strip is as wide as a thumbnail with its margins and the bar, however wide the window.
     setFixedWidth(FrameWidth + grid->spacing() + Scrollbar1->sizeHint().width());
-
-    PreviewPopup = new QMenu(this);
-    PreviewPopup->setObjectName(QStringLiteral("PreviewPopup"));
-    auto item = [this](const char* name, const char* caption, void (ExposureStrip::*slot)()) {
-        QAction* action = PreviewPopup->addAction(QString::fromUtf8(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    item("PreviewPopupCheck", "Check all", &ExposureStrip::PreviewPopupCheck);
-    item("PreviewPopupCheckOriginals", "Check originals", &ExposureStrip::PreviewPopupCheckOriginals);
-    item("PreviewPopupUncheck", "Uncheck all", &ExposureStrip::PreviewPopupUncheck);
-    PreviewPopup->addSeparator()->setObjectName(QStringLiteral("PreviewPopupSep"));
-    item("PreviewPopupDelete", "Remove Selected", &ExposureStrip::PreviewPopupDelete);
-    item("PreviewPopupDeleteChecked", "Remove Checked", &ExposureStrip::PreviewPopupDeleteChecked);
 }
 
 void ExposureStrip::ensureWidgets(int index)
@@ -211,15 +197,40 @@ void ExposureStrip::showThumbnailPicture(int index, ToolkitImage image)
 {
     const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
     ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
+    if (!loadThumbnailPicture(index, picture))
+        throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
+    StripLayout::Entry& entry = layout_.entry(index);
+    const QPixmap shown = imgPrev_[index]->pixmap();
+    entry.width = shown.width() * StripLayout::TwipsPerPixel;
+    entry.height = shown.height() * StripLayout::TwipsPerPixel;
+}
+
+bool ExposureStrip::loadThumbnailPicture(int index, const QString& picture)
+{
     // Read afresh: a picture rewritten under the same name within a second
     // must not come back from the pixmap cache.
     const QPixmap pixmap = QPixmap::fromImage(QImage(picture));
     if (pixmap.isNull())
-        throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);
+        return false;
     imgPrev_[index]->setPixmap(pixmap);
-    StripLayout::Entry& entry = layout_.entry(index);
-    entry.width = pixmap.width() * StripLayout::TwipsPerPixel;
-    entry.height = pixmap.height() * StripLayout::TwipsPerPixel;
+    return true;
+}
+
+void ExposureStrip::reloadThumbnail(const QString& instanceUid)
+{
+    if (instanceUid.isEmpty())
+        return;
+    for (int n = 1; n < layout_.count() && n < imgPrev_.size(); ++n) {
+        const StripLayout::Entry& entry = layout_.entry(n);
+        if (!entry.visible || !entry.path.contains(instanceUid))
+            continue;
+        if (!loadThumbnailPicture(n, ctx_.settings.ImageStore + instanceUid + QStringLiteral(".jpg")))
+            return;
+        const QPixmap shown = imgPrev_[n]->pixmap();
+        layout_.resize(n, shown.width() * StripLayout::TwipsPerPixel, shown.height() * StripLayout::TwipsPerPixel);
+        sync();
+        return;
+    }
 }
 
 void ExposureStrip::showCount()
@@ -341,7 +352,7 @@ void ExposureStrip::ImgPrev_MouseDown(int index, Qt::MouseButton button)
     layout_.popup = index;
     if (button == Qt::RightButton) {
         placeSelectionFrame(index, Shape1->palette().color(QPalette::WindowText));
-        PreviewPopup->popup(QCursor::pos());
+        emit popupMenuRequested(index, QCursor::pos());
         return;
     }
     if (hooks.showStripImage)

@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QList>
-#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
@@ -71,7 +70,6 @@ public:
     QFrame* Shape1 = nullptr;
     QPushButton* cmdTouchPreviewUp = nullptr;
     QPushButton* cmdTouchPreviewDown = nullptr;
-    QMenu* PreviewPopup = nullptr;
     QLabel* ImgPrev(int index) const { return entryWidget(imgPrev_, index); }
     QCheckBox* chkSend(int index) const { return entryWidget(chkSend_, index); }
     QLabel* lblImgInfo(int index) const { return entryWidget(lblImgInfo_, index); }
@@ -98,6 +96,9 @@ public:
     void PreviewPopupDeleteChecked();
     // Removes the first entry showing the image with this UID. Always false.
     bool RemoveThumbnail(const QString& instanceUid);
+    // The thumbnail picture of the image was rendered again (it was saved
+    // turned or windowed): its entry shows the picture as stored.
+    void reloadThumbnail(const QString& instanceUid);
     // As if the user pressed the button on entry index.
     void PerformMouseDownOnThumbnail(int index, Qt::MouseButton button);
 
@@ -112,6 +113,11 @@ public:
     // Status bar panel 2: the visible entries and the word for images.
     void showCount();
 
+signals:
+    // A right press on entry index: the strip's pop-up menu is wanted there
+    // (the window shows its routed menu; PopupThumbnail is index).
+    void popupMenuRequested(int index, QPoint globalPosition);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -125,6 +131,8 @@ private:
     void ensureWidgets(int index);
     // Renders the image's thumbnail picture into entry index and takes its size.
     void showThumbnailPicture(int index, ToolkitImage image);
+    // Shows the picture file in entry index and takes its size; false when it cannot be read.
+    bool loadThumbnailPicture(int index, const QString& picture);
     void ImgPrev_MouseDown(int index, Qt::MouseButton button);
     // Puts every control where the layout says.
     void sync();

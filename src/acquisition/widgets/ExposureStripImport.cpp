@@ -23,10 +23,12 @@ void ExposureStrip::AddImportedThumbnail(const QString& storedPath)
     ensureWidgets(index);
     StripLayout::Entry& entry = layout_.entry(index);
 
+    // Computed before the entry shows again: a reused one goes under the last visible entry.
+    const int above = reuse ? layout_.lastVisible() : index - 1;
     guard.step([&] { showThumbnailPicture(index, list.item(1)); });
     entry.path = storedPath;
-    if (!reuse)
-        guard.step([&] { layout_.place(index, index - 1); });
+    // A reused entry is placed as a new one: the panel grows for it, so it can be scrolled to.
+    guard.step([&] { layout_.place(index, above); });
 
     guard.step([&] {
         // An original shows only its marker; other images show their body part.

@@ -37,6 +37,8 @@ public:
         RegionWindowTool = 11,
     };
     static constexpr quint32 SelectionColour = 0xFF4444;
+    // Why a copy with a scale could not be made: the image states no pixel spacing.
+    static constexpr int NoPixelSpacingMessage = 71;
     static constexpr int SelectionFrameWidth = 3;
 
     struct Hooks {
@@ -170,6 +172,10 @@ signals:
     // The image the commands act on may be another one now (selected,
     // loaded, or the viewer emptied).
     void currentImageChanged();
+    // Message n of the language database tells the user why a command did nothing.
+    void userMessage(int message);
+    // A saved image's thumbnail picture was rendered again, as it is stored now.
+    void thumbnailRendered(const QString& instanceUid);
 
 private:
     DicomViewer* activeViewer() const { return viewer_ ? viewer_ : main_; }

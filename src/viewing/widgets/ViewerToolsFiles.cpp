@@ -276,8 +276,9 @@ QString ViewerTools::saveImage(ToolkitImage image, const QString& folder)
     });
     if (path.isEmpty())
         return {};
-    ThumbnailPicture::ExportFile(image, ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg"),
-                                 ctx_.logger);
+    if (ThumbnailPicture::ExportFile(image, ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg"),
+                                     ctx_.logger))
+        emit thumbnailRendered(image.instanceUid());
     return path;
 }
 
@@ -309,9 +310,11 @@ void ViewerTools::CreateImageWithScale(int millimetres)
         WindowLevel::storeWindowAttributes(source);
         ctx_.debug(QStringLiteral("Getting PixelSpacing value."));
         const double spacing = ScaleRuler::pixelSpacing(source);
-        if (!(spacing > 0))
+        if (!(spacing > 0)) {
+            emit userMessage(NoPixelSpacingMessage);
             throw StationError(StationError::InvalidUseOfNull,
                                QStringLiteral("The image has no Pixel Spacing: a scale in millimetres needs it"));
+        }
         ctx_.debug(QStringLiteral("Creating new image."));
         ToolkitImage copy = source.copyRegion(0, 0, source.displayedWidth(), source.displayedHeight(), 1.0, 1);
         copy.labels().clear();

@@ -42,6 +42,7 @@ struct StorageService::Shared : std::enable_shared_from_this<StorageService::Sha
     mutable std::mutex mutex;
     NetworkTimeouts timeouts;
     int maxAssociations = 8;
+    qint64 maxImageBytes = DefaultMaxImageBytes;
     int port = 0;
     T_ASC_Network* network = nullptr;
     std::thread listener;
@@ -208,15 +209,26 @@ namespace {
 struct StoreCall {
     const InboxStore* store;
     QString calling;
+    T_ASC_Association* association;
+    qint64 maxBytes;
     QString path;
+    bool tooLarge = false;
 };
 
 void storeProgress(void* data, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreRQ* request, char*,
                    DcmDataset** dataset, T_DIMSE_C_StoreRSP* response, DcmDataset**)
 {
-    if (progress->state != DIMSE_StoreEnd)
-        return;
     auto* call = static_cast<StoreCall*>(data);
+    if (progress->state == DIMSE_StoreProgressing && progress->progressBytes > call->maxBytes && !call->tooLarge) {
+        // A data set is received into memory whole; one larger than any
+        // image the station can show ends the association before it can
+        // exhaust the memory.
+        call->tooLarge = true;
+        ASC_abortAssociation(call->association);
+        return;
+    }
+    if (progress->state != DIMSE_StoreEnd || call->tooLarge)
+        return;
     // The response carries what the command announced, never a rewritten UID.
     response->DimseStatus = call->store->store(dataset ? *dataset : nullptr, *request, call->calling, &call->path);
 }
@@ -226,15 +238,22 @@ void storeProgress(void* data, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreR
 void StorageService::Shared::handleStore(T_ASC_Association* association, T_DIMSE_Message& message,
                                          T_ASC_PresentationContextID context, const QString& calling)
 {
-    const int dimseSeconds = [this] {
+    const auto [dimseSeconds, maxBytes] = [this] {
         std::lock_guard lock(mutex);
-        return timeouts.dimseSeconds;
+        return std::pair(timeouts.dimseSeconds, maxImageBytes);
     }();
-    StoreCall call{&store, calling, {}};
+    StoreCall call{&store, calling, association, maxBytes, {}};
     DcmDataset* dataset = nullptr;
     const OFCondition result = DIMSE_storeProvider(association, context, &message.msg.CStoreRQ, nullptr, OFFalse,
                                                    &dataset, storeProgress, &call, DIMSE_NONBLOCKING, dimseSeconds);
     delete dataset;
+    if (call.tooLarge) {
+        log(StationError::OutOfMemory, QStringLiteral("Receiving %1 from %2 aborted: the data set is larger than %3 bytes")
+                                           .arg(QString::fromLatin1(message.msg.CStoreRQ.AffectedSOPInstanceUID).left(64),
+                                                calling)
+                                           .arg(maxBytes));
+        return;
+    }
     if (result.bad()) {
         log(StationError::AssociationAborted,
             QStringLiteral("Receiving %1 from %2 failed: %3")
@@ -331,6 +350,12 @@ void StorageService::setTimeouts(const NetworkTimeouts& timeouts)
 {
     std::lock_guard lock(shared_->mutex);
     shared_->timeouts = timeouts.bounded();
+}
+
+void StorageService::setMaxImageBytes(qint64 bytes)
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->maxImageBytes = std::max<qint64>(bytes, 1024);
 }
 
 void StorageService::setMaxAssociations(int count)

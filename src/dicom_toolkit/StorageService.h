@@ -46,6 +46,12 @@ public:
     void setTimeouts(const NetworkTimeouts& timeouts);
     // At most this many associations at once; more are rejected (default 8).
     void setMaxAssociations(int count);
+    // A received data set is held in memory whole before it is written: one
+    // larger than this ends its association (logged), so that no sender can
+    // exhaust the memory. The default lies above the largest pixel data the
+    // station reads (1 GiB).
+    static constexpr qint64 DefaultMaxImageBytes = (qint64(1) << 30) + (qint64(64) << 20);
+    void setMaxImageBytes(qint64 bytes);
 
     struct Shared;  // what the service's threads share
 

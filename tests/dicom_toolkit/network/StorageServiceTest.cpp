@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -197,6 +198,26 @@ TEST(StorageService, HostileUidsAreRefusedAndNothingIsWrittenAnywhere)
     EXPECT_EQ(station.announced, 0);
     // The service is still there for a proper image.
     EXPECT_TRUE(StorageSend::send(networkImage(), loopbackPeer(port), Short).stored());
+}
+
+TEST(StorageService, ADataSetLargerThanTheLimitEndsItsAssociationAndNothingIsWritten)
+{
+    ServiceStation station;
+    station.service.setMaxImageBytes(200 * 1024);
+    const int port = station.listen();
+
+    const StorageOutcome large = StorageSend::send(networkImage(400, 400), loopbackPeer(port), Short);  // 320 KB
+
+    EXPECT_FALSE(large.stored());
+    EXPECT_EQ(large.result, StationError::AssociationAborted) << large.description.toStdString();
+    EXPECT_TRUE(filesBelow(station.root.path() + "/station").filter(".dcm").isEmpty());
+    // The service's thread logs once DCMTK has given up the association.
+    QElapsedTimer waited;
+    waited.start();
+    while (!station.errorLog().contains("larger than 204800 bytes") && waited.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_TRUE(station.errorLog().contains("larger than 204800 bytes")) << station.errorLog().toStdString();
+    EXPECT_TRUE(StorageSend::send(networkImage(200, 200), loopbackPeer(port), Short).stored());
 }
 
 TEST(StorageService, ListensStopsAndRefusesAPortInUse)

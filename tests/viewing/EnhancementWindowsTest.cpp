@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -237,4 +238,32 @@ TEST(PresetsForm, HandsTheMouseToolBackAndAnnouncesADeletedBodyPart)
     ASSERT_EQ(tools.size(), 2);
     EXPECT_EQ(tools.last().first().toInt(), 8);
     EXPECT_FALSE(station.ctx.store.text("Position", "PresetsForm", "").isEmpty());
+}
+
+TEST(PresetsForm, EveryWayOfClosingHandsTheMouseToolBackAndKeepsThePlace)
+{
+    const struct {
+        const char* way;
+        std::function<void(PresetsForm*)> close;
+    } ways[] = {
+        {"Close button", [](PresetsForm* f) { QTest::mouseClick(f->cmdClose, Qt::LeftButton); }},
+        {"Escape key", [](PresetsForm* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+        {"close box", [](PresetsForm* f) { f->close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        WindowStation station;
+        QPointer<PresetsForm> form = station.presets(8);
+        QSignalSpy tools(form.data(), &PresetsForm::mouseToolChanged);
+        form->show();
+        form->move(40, 30);
+        w.close(form);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.isNull());  // deleted once closed
+        ASSERT_EQ(tools.size(), 2);
+        EXPECT_EQ(tools.last().first().toInt(), 8);
+        EXPECT_TRUE(station.ctx.store.text("Position", "PresetsForm", "").startsWith("600,450,"))
+            << station.ctx.store.text("Position", "PresetsForm", "").toStdString();
+    }
 }

@@ -6,7 +6,6 @@
 #include "core/WindowPlacement.h"
 #include "viewing/BodypartPreset.h"
 
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -317,12 +316,14 @@ void PresetsForm::showEvent(QShowEvent* event)
     emit mouseToolChanged(RegionToolWhileOpen);
 }
 
-void PresetsForm::closeEvent(QCloseEvent* event)
+void PresetsForm::done(int result)
 {
+    // Every way out ends here (Close, Escape, the close box); a dialog's own
+    // close event never arrives for Escape.
     WindowPlacement::SaveWindowPlacement(store_, kPlacement, x() * kTwipsPerPixel, y() * kTwipsPerPixel,
                                          width() * kTwipsPerPixel, height() * kTwipsPerPixel);
     emit mouseToolChanged(rememberedMouseTool_);
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 bool PresetsForm::eventFilter(QObject* watched, QEvent* event)

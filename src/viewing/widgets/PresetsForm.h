@@ -67,6 +67,9 @@ public:
     // cmdDelete: the shown body part's folder and entry go.
     void deleteBodypart();
 
+    // Closed by Close, Escape or its box: the place is kept and the mouse tool handed back.
+    void done(int result) override;
+
 signals:
     void mouseToolChanged(int tool);
     void bodypartAdded(const QString& name);
@@ -74,7 +77,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

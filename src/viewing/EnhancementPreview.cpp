@@ -7,6 +7,7 @@
 #include "enhancement/EnhancementParameters.h"
 #include "enhancement/RawDetectorFile.h"
 #include "viewing/ImageEnhancement.h"
+#include "viewing/PlainName.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,9 +71,10 @@ EnhancementPreview::Start EnhancementPreview::generate(const ToolkitImage& curre
     QString rawFile;
     const QString rawName = current.attribute(tag::DetectorRawFileName).trimmed();
     if (!rawName.isEmpty()) {
-        rawFile = QDir(settings_.ImageStore).filePath(QFileInfo(rawName).fileName() + QStringLiteral(".raw"));
-        if (QFileInfo(rawName).fileName() != rawName || !QFileInfo::exists(rawFile)) {
-            logger_.logError(StationError::FileNotFound, QStringLiteral("Raw file not found: ") + rawFile, kSource);
+        rawFile = QDir(settings_.ImageStore).filePath(rawName + QStringLiteral(".raw"));
+        if (!PlainName::isPlain(rawName) || !QFileInfo::exists(rawFile)) {
+            logger_.logError(StationError::FileNotFound,
+                             QStringLiteral("Raw file not found: ") + UidPath::printable(rawName + QStringLiteral(".raw")), kSource);
             return Start::RawFileMissing;
         }
     }

@@ -6,6 +6,7 @@
 #include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/NewUID.h"
 #include "enhancement/EnhancementParameters.h"
+#include "viewing/PlainName.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,18 +17,6 @@ namespace station {
 namespace {
 
 const QString kSource = QStringLiteral("cmdImgEnhancement");
-
-// A file name from an image's attribute: one plain name, nothing that
-// reaches another folder.
-bool isPlainName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 255)
-        return false;
-    for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            return false;
-    return true;
-}
 
 }  // namespace
 
@@ -76,7 +65,7 @@ QString ImageEnhancement::rawFileOf(const ToolkitImage& image) const
     const QString name = image.attribute(tag::DetectorRawFileName).trimmed();
     if (name.isEmpty())
         return {};
-    if (!isPlainName(name)) {
+    if (!PlainName::isPlain(name)) {
         logger_.logError(StationError::InvalidCall,
                          QStringLiteral("Raw file name not used: ") + UidPath::printable(name), kSource);
         return {};

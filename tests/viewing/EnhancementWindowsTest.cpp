@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -238,6 +239,41 @@ TEST(PresetsForm, HandsTheMouseToolBackAndAnnouncesADeletedBodyPart)
     ASSERT_EQ(tools.size(), 2);
     EXPECT_EQ(tools.last().first().toInt(), 8);
     EXPECT_FALSE(station.ctx.store.text("Position", "PresetsForm", "").isEmpty());
+}
+
+TEST(PresetsForm, DeletesAndSavesOnlyInsideTheBodyPartsOwnFolder)
+{
+    // Body-part names come from a settings file: one that reaches another
+    // folder is refused with a log line, and a linked folder loses its link, not
+    // what it links to.
+    WindowStation station;
+    const QString lut = station.ctx.folders.lutFolder();
+    QTemporaryDir outside;
+    QFile(outside.filePath("keep.txt")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(outside.path(), lut + "/Linked"));
+    const QStringList names{"Hand", "..", "../LUT", "Hand/..", "Linked"};
+    auto* form = new PresetsForm(station.ctx.logger, station.ctx.store, station.ctx.settings, station.ctx.texts.get(),
+                                 station.ctx.messages, "Corvana-Scan", station.ctx.AppFolder, names, 0);
+    form->showInformation = [](const QString&) {};
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        form->cmbBodypart->setCurrentIndex(1);
+        form->deleteBodypart();
+        form->save();
+        EXPECT_EQ(form->cmbBodypart->itemText(1), names[i]);
+        form->cmbBodypart->removeItem(1);
+        EXPECT_TRUE(QFile::exists(lut + "/Hand/defaultwl.ini"));
+        EXPECT_FALSE(QFile::exists(station.ctx.AppFolder + "/defaultwl.ini"));
+        EXPECT_FALSE(QFile::exists(lut + "/defaultwl.ini"));
+    }
+    EXPECT_EQ(station.folder.readFile("Logs/Error.log").count("PresetsForm cmdDelete_Click"), 3);
+
+    form->cmbBodypart->setCurrentIndex(1);  // "Linked"
+    form->deleteBodypart();
+    EXPECT_TRUE(QFile::exists(outside.filePath("keep.txt")));
+    EXPECT_FALSE(QFileInfo(lut + "/Linked").isSymLink());
+    EXPECT_EQ(form->cmbBodypart->count(), 1);
+    delete form;
 }
 
 TEST(PresetsForm, EveryWayOfClosingHandsTheMouseToolBackAndKeepsThePlace)

@@ -3,8 +3,10 @@
 #include "core/ErrorGuard.h"
 #include "core/LanguageTexts.h"
 #include "core/StationError.h"
+#include "core/UidPath.h"
 #include "core/WindowPlacement.h"
 #include "viewing/BodypartPreset.h"
+#include "viewing/PlainName.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,7 +198,8 @@ void PresetsForm::Form_Load(LanguageTexts* texts, const QStringList& bodyparts)
 
 QString PresetsForm::bodypartFolder(const QString& name) const
 {
-    return appFolder_ + QStringLiteral("/LUT/") + name;
+    // "" for a name that would reach another folder: no such body part.
+    return PlainName::isPlain(name) ? appFolder_ + QStringLiteral("/LUT/") + name : QString();
 }
 
 void PresetsForm::pickBodypart(int index)
@@ -273,8 +276,14 @@ void PresetsForm::loadPreset(const QString& name)
 
 void PresetsForm::save()
 {
-    cmdSave->setEnabled(false);
     const QString name = cmbBodypart->currentText();
+    if (!name.isEmpty() && bodypartFolder(name).isEmpty()) {
+        logger_.logError(StationError::InvalidCall,
+                         QStringLiteral("Not a body part's folder name: ") + UidPath::printable(name),
+                         QStringLiteral("PresetsForm cmdSave_Click"));
+        return;
+    }
+    cmdSave->setEnabled(false);
     if (!name.isEmpty() && !QFileInfo(bodypartFolder(name)).isDir()) {
         if (cmbBodypart->findText(name) < 0)
             cmbBodypart->addItem(name);
@@ -300,8 +309,14 @@ void PresetsForm::deleteBodypart()
     ErrorGuard guard(logger_, QStringLiteral("PresetsForm cmdDelete_Click"));
     const int index = cmbBodypart->currentIndex();
     guard.step([&] {
-        const QString folder = bodypartFolder(cmbBodypart->currentText());
-        if (!cmbBodypart->currentText().isEmpty() && QFileInfo(folder).isDir() && !QDir(folder).removeRecursively())
+        const QString name = cmbBodypart->currentText();
+        const QString folder = bodypartFolder(name);
+        if (!name.isEmpty() && folder.isEmpty())
+            throw StationError(StationError::InvalidCall,
+                               QStringLiteral("Not a body part's folder name: ") + UidPath::printable(name));
+        const QFileInfo info(folder);
+        // A linked folder loses its link; what it links to is not the station's.
+        if (info.isSymLink() ? !QFile::remove(folder) : info.isDir() && !QDir(folder).removeRecursively())
             throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error: ") + folder);
         if (index >= 0) {
             emit bodypartRemoved(index);

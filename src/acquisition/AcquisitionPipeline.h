@@ -15,14 +15,14 @@ public:
     AcquisitionPipeline(StationContext& context, ImageCreation& creation) : ctx_(context), creation_(creation) {}
 
     // The file import of DICOM files, and the free-space check of the window.
-    std::function<void(const QString& path, const QString& name)> importDicom;
+    std::function<bool(const QString& path, const QString& name)> importDicom;
     std::function<void()> checkFreeSpace;
 
     QString ImportImage(const QString& path, const QString& name) override
     {
         return creation_.ImportImage(path, name);
     }
-    void ImportDicom(const QString& path, const QString& name) override;
+    bool ImportDicom(const QString& path, const QString& name) override;
     void CheckFreeSpace() override
     {
         if (checkFreeSpace)

@@ -12,7 +12,7 @@ AcquisitionSession::AcquisitionSession(StationContext& ctx)
       pipeline(ctx, creation),
       watcher(ctx, pipeline)
 {
-    pipeline.importDicom = [this](const QString& path, const QString& name) { fileImport.ImportDicom(path, name); };
+    pipeline.importDicom = [this](const QString& path, const QString& name) { return fileImport.ImportDicom(path, name); };
 }
 
 }  // namespace station

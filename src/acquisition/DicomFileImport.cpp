@@ -1,7 +1,10 @@
 #include "acquisition/DicomFileImport.h"
 
+#include "core/AtomicFile.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
+#include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
@@ -9,40 +12,51 @@
 
 namespace station {
 
-QString DicomFileImport::ImportDicom(const QString& path, const QString& name)
+namespace {
+const QString kSource = QStringLiteral("MainForm ImportDicom");
+}
+
+bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
 {
-    ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm ImportDicom"));
-    QString storedName = name;
-    bool stored = false;
-    guard.step([&] {
-        const QString target = ctx_.settings.ImageStore + name;
-        if (!QFileInfo::exists(target)) {
-            if (!StationFolders::moveReplacing(path, target))
-                throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error: ") + name);
-        } else {
-            // A file of that name is stored already: keep it, store a copy
-            // under a new identity. The inbox file stays for the watcher.
-            ToolkitImage copy = ToolkitImage::readDicom(path);
-            copy.setInstanceUid(NewUID());
-            storedName = copy.instanceUid() + QStringLiteral(".dcm");
-            copy.writeDicom(ctx_.settings.ImageStore + storedName, ToolkitImage::implicitLittleEndian());
+    ErrorGuard guard(ctx_.logger, kSource);
+    // Read before anything is stored: a damaged or foreign file never enters the store.
+    ToolkitImage image;
+    if (!guard.step([&] { image = ToolkitImage::readDicom(path); }))
+        return false;
+    const QString uid = image.instanceUid();
+    if (!UidPath::isValidUid(uid)) {
+        ctx_.logger.logError(StationError::InvalidCall,
+                             QStringLiteral("Invalid SOP Instance UID \"%1\" in %2").arg(UidPath::printable(uid), name),
+                             kSource);
+        return false;
+    }
+
+    // One image, one path: stored under its UID, where the save-back, the
+    // thumbnail, the browser, the clean-up and the send look for it.
+    QString storedPath;
+    const bool stored = guard.step([&] {
+        const QString target = UidPath::fileIn(ctx_.settings.ImageStore, uid, QStringLiteral(".dcm"));
+        if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
+            AtomicFile::copyFile(path, target);
+            storedPath = target;
+            return;
         }
-        stored = true;
+        // That UID is stored already: the stored file stays, a copy joins it
+        // under a new identity.
+        image.setInstanceUid(NewUID());
+        const QString copy = UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".dcm"));
+        image.writeDicom(copy, ToolkitImage::implicitLittleEndian());
+        storedPath = copy;
     });
     if (!stored)
-        return {};
-    const QString storedPath = ctx_.settings.ImageStore + storedName;
+        return false;
 
     if (hooks.processEvents)
         hooks.processEvents();
-    ctx_.debug(QStringLiteral("Reading DICOM file ") + storedName);
-    ToolkitImage image;
-    const bool read = guard.step([&] { image = ToolkitImage::readDicom(storedPath); });
-    if (read) {
-        ctx_.debug(QStringLiteral("OK"));
-        ctx_.debug(QStringLiteral("Modality LUT = ") + (image.hasAttribute(0x0028, 0x3000) ? QStringLiteral("True")
-                                                                                             : QStringLiteral("False")));
-    }
+    ctx_.debug(QStringLiteral("Reading DICOM file ") + QFileInfo(storedPath).fileName());
+    ctx_.debug(QStringLiteral("OK"));
+    ctx_.debug(QStringLiteral("Modality LUT = ")
+               + (image.hasAttribute(tag::ModalityLUTSequence) ? QStringLiteral("True") : QStringLiteral("False")));
 
     PendingMove pending;
     guard.step([&] {
@@ -53,16 +67,15 @@ QString DicomFileImport::ImportDicom(const QString& path, const QString& name)
         if (hooks.addThumbnail)
             hooks.addThumbnail(storedPath);
     });
-    if (read)
-        guard.step([&] {
-            records_.AddImages2Database(image.instanceUid(), image.attribute(0x0008, 0x0020), image.attribute(0x0008, 0x0030),
-                                        image.studyUid(), image.attribute(0x0008, 0x0033));
-        });
+    guard.step([&] {
+        records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate), image.attribute(tag::StudyTime),
+                                    image.studyUid(), image.attribute(tag::ContentTime));
+    });
     guard.step([&] {
         if (!pending.source.isEmpty() && !pending.target.isEmpty())
             StationFolders::moveReplacing(pending.source, pending.target);
     });
-    return storedPath;
+    return true;
 }
 
 }  // namespace station

@@ -24,9 +24,12 @@ public:
 
     Hooks hooks;
 
-    // Returns the stored file, "" when nothing could be stored. Failing steps
-    // are logged under "MainForm ImportDicom" and the next step runs.
-    QString ImportDicom(const QString& path, const QString& name);
+    // The file is read first and stored as ImageStore + its SOP Instance UID
+    // + ".dcm" (a copy with a new UID when that UID is stored already); false
+    // when it was not stored (unreadable, an invalid UID, a failed write), so
+    // that the caller keeps it. Failing steps are logged under
+    // "MainForm ImportDicom"; after the file is stored the next step runs.
+    bool ImportDicom(const QString& path, const QString& name);
 
 private:
     StationContext& ctx_;

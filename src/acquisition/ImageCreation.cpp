@@ -4,6 +4,7 @@
 #include "core/DateTexts.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
 #include "dicom_toolkit/NewUID.h"
 #include "viewing/BodypartPreset.h"
 
@@ -107,13 +108,13 @@ QString ImageCreation::ImportImage(const QString& path, const QString& name)
         // Nothing past a failed write may happen: no thumbnail, no row and a
         // picture that stays for the failed folder.
         const bool written = guard.step([&] {
-            const QString file = ctx_.settings.ImageStore + image->instanceUid() + QStringLiteral(".dcm");
+            const QString file = UidPath::fileIn(ctx_.settings.ImageStore, image->instanceUid(), QStringLiteral(".dcm"));
             ctx_.debug(QStringLiteral("Writing file to image directory"));
             image->writeDicom(file, ToolkitImage::implicitLittleEndian());
             ctx_.debug(QStringLiteral("OK"));
         });
         if (written) {
-            const QString file = ctx_.settings.ImageStore + image->instanceUid() + QStringLiteral(".dcm");
+            const QString file = UidPath::fileIn(ctx_.settings.ImageStore, image->instanceUid(), QStringLiteral(".dcm"));
             PendingMove pending;
             guard.step([&] {
                 if (hooks.saveCurrentImage)

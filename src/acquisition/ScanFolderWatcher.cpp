@@ -2,20 +2,26 @@
 
 #include "core/ErrorGuard.h"
 #include "core/FileWriteProbe.h"
+#include "core/FolderListing.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace station {
 
 namespace {
 const QString kSource = QStringLiteral("Mainform Timer1_Timer");
 
+// Deleting needs no permission on the file itself: nothing about it (nor,
+// were it a link, about anything elsewhere) is changed on the way.
 void forceRemove(const QString& path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
     QFile::remove(path);
 }
 }  // namespace
@@ -81,43 +87,70 @@ void ScanFolderWatcher::Timer1_Timer()
                 throw StationError(StationError::PathNotFound, QStringLiteral("Path not found: ") + f);
     });
 
-    QStringList files;
+    QList<FolderListing::Entry> entries;
+    guard.step([&] { entries = FolderListing::read(folders.scanFolder()); });
     guard.step([&] {
-        files = QDir(folders.scanFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    });
-    guard.step([&] {
-        if (files.isEmpty())
+        const bool anyFile = std::any_of(entries.begin(), entries.end(), [](const FolderListing::Entry& e) {
+            return e.kind != FolderListing::Kind::Folder;
+        });
+        if (!anyFile)
             return;
-        for (const QString& name : files)
-            if (classify(name) == FileClass::Marker)
-                forceRemove(QDir(folders.scanFolder()).filePath(name));
+        for (const FolderListing::Entry& entry : entries)
+            if (entry.kind != FolderListing::Kind::Folder && classify(entry.name) == FileClass::Marker)
+                FolderListing::remove(folders.scanFolder(), entry);
     });
 
     // Forget files that are gone, so a new file of the same name starts over.
-    for (auto it = seen_.begin(); it != seen_.end();)
-        it = files.contains(it.key()) ? std::next(it) : seen_.erase(it);
+    for (auto it = seen_.begin(); it != seen_.end();) {
+        const bool present = std::any_of(entries.begin(), entries.end(),
+                                         [&](const FolderListing::Entry& e) { return e.name == it.key(); });
+        it = present ? std::next(it) : seen_.erase(it);
+    }
 
-    for (const QString& name : files)
-        guard.step([&] { handleFile(name); });
+    for (const FolderListing::Entry& entry : entries)
+        guard.step([&] { handleEntry(entry); });
 
     status(QString());
     if (setTimerEnabled)
         setTimerEnabled(true);
 }
 
-void ScanFolderWatcher::handleFile(const QString& name)
+void ScanFolderWatcher::handleEntry(const FolderListing::Entry& listed)
 {
     pump();
-    const QString path = QDir(ctx_.folders.scanFolder()).filePath(name);
-    const QFileInfo info(path);
-    if (!info.exists())
+    const QString scan = ctx_.folders.scanFolder();
+    if (listed.kind == FolderListing::Kind::Folder)
+        return;
+    // Looked at again: events may have run, and the entry may have changed.
+    const FolderListing::Entry entry = listed.nameIsText ? FolderListing::entry(scan, listed.name) : listed;
+    if (entry.name.isEmpty() || entry.kind == FolderListing::Kind::Folder)
         return;  // taken away meanwhile (marker clean-up, another reader)
+    const QString name = entry.name;
+    if (entry.kind == FolderListing::Kind::Other) {
+        // A link, FIFO, socket or device is never opened, changed or followed.
+        FolderListing::remove(scan, entry);
+        seen_.remove(name);
+        ctx_.logger.logError(StationError::Explanatory,
+                             QStringLiteral("Not a regular file, removed from the scan folder: ") + UidPath::printable(name),
+                             kSource);
+        return;
+    }
+    if (!entry.nameIsText) {
+        // No text can name it: it gets a name that is, and is handled at a later tick.
+        const QString renamed = QFileInfo(StationFolders::freeName(scan, name)).fileName();
+        FolderListing::rename(scan, entry, renamed);
+        ctx_.logger.logError(StationError::Explanatory,
+                             QStringLiteral("File name is not valid UTF-8, renamed in the scan folder to: ") + renamed,
+                             kSource);
+        return;
+    }
+    const QString path = QDir(scan).filePath(name);
 
-    bool stable = settled(name, info.size(), info.lastModified());
+    bool stable = settled(name, entry.size, entry.modified);
     // A writer that pauses longer than a tick still holds its file open.
     if (stable && FileWriteProbe::check(path) == FileWriteProbe::State::OpenForWriting)
         stable = false;
-    if (info.size() == 0) {
+    if (entry.size == 0) {
         // An empty file may be one whose writer has not written yet: deleting
         // it at first sight would throw the writer's data away. It goes once
         // it stayed empty for a whole tick.
@@ -147,27 +180,35 @@ void ScanFolderWatcher::handleFile(const QString& name)
             status(QString());
             return;
         }
-        ctx_.logger.logError(StationError::Explanatory, QStringLiteral("Import of image failed!"), QString());
-        // A free name in "failed": an older failure of the same name must not
-        // keep this picture cycling through the inbox.
-        const QString target = StationFolders::freeName(ctx_.folders.scanFailedFolder(), name);
-        if (!QFile::rename(path, target))
-            throw StationError(StationError::PathFileAccessError,
-                               QStringLiteral("Path/File access error: cannot move ") + name + QStringLiteral(" to scans/failed"));
+        moveToFailed(path, name);
         return;
     }
-    case FileClass::Dicom:
+    case FileClass::Dicom: {
         status(messageText ? messageText(14) : QString());
-        importer_.ImportDicom(path, name);
+        const bool imported = importer_.ImportDicom(path, name);
         pump();
         seen_.remove(name);
-        finish(path, QStringLiteral("dicom"));
+        // A DICOM file that could not be imported is kept, like a picture:
+        // it may be the only copy of a received image.
+        if (imported)
+            finish(path, QStringLiteral("dicom"));
+        else
+            moveToFailed(path, name);
         importer_.CheckFreeSpace();
         status(QString());
         return;
+    }
     case FileClass::Other:
         return;
     }
+}
+
+void ScanFolderWatcher::moveToFailed(const QString& path, const QString& name)
+{
+    ctx_.logger.logError(StationError::Explanatory, QStringLiteral("Import of image failed!"), QString());
+    // A free name in "failed": an older failure of the same name must not
+    // keep this file cycling through the inbox.
+    StationFolders::moveToFreeName(path, ctx_.folders.scanFailedFolder(), name);
 }
 
 void ScanFolderWatcher::finish(const QString& path, const QString&)
@@ -175,7 +216,8 @@ void ScanFolderWatcher::finish(const QString& path, const QString&)
     // The ".done" name first: should the deletion fail, a later tick deletes
     // the marker instead of importing the file a second time.
     const QString done = path + QStringLiteral(".done");
-    const QString current = QFile::rename(path, done) ? done : path;
+    const QString current =
+        std::rename(QFile::encodeName(path).constData(), QFile::encodeName(done).constData()) == 0 ? done : path;
     ctx_.debug(QStringLiteral("Delete ") + current);
     forceRemove(current);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "acquisition/InboxImporter.h"
+#include "core/FolderListing.h"
 #include "core/StationContext.h"
 
 #include <QDateTime>
@@ -44,7 +45,8 @@ private:
         QDateTime modified;
     };
 
-    void handleFile(const QString& name);
+    void handleEntry(const FolderListing::Entry& listed);
+    void moveToFailed(const QString& path, const QString& name);
     bool settled(const QString& name, qint64 size, const QDateTime& modified);
     void finish(const QString& path, const QString& what);
     void status(const QString& text);

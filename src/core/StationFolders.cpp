@@ -1,12 +1,17 @@
 #include "core/StationFolders.h"
 
+#include "core/AtomicFile.h"
+#include "core/FolderListing.h"
 #include "core/StationError.h"
+#include "core/UidPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace station {
 
@@ -46,22 +51,43 @@ QStringList StationFolders::createRawFolders() const
 QStringList StationFolders::moveInboxLeftovers(const Logger& logger, const QString& source) const
 {
     QStringList moved;
-    const QDir inbox(scanFolder());
-    const QStringList files = inbox.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    if (files.isEmpty())
+    const QList<FolderListing::Entry> entries = FolderListing::read(scanFolder());
+    if (entries.isEmpty())
         return moved;
     QDir().mkpath(scanFailedFolder());
-    for (const QString& name : files) {
-        const QString target = freeName(scanFailedFolder(), name);
-        if (QFile::rename(inbox.filePath(name), target)) {
-            moved << name;
+    for (const FolderListing::Entry& entry : entries) {
+        if (entry.kind == FolderListing::Kind::Folder)
+            continue;
+        if (entry.kind == FolderListing::Kind::Other) {
+            FolderListing::remove(scanFolder(), entry);
+            logger.logError(StationError::Explanatory,
+                            QStringLiteral("Not a regular file, removed from the scan folder: ") + entry.name, source);
+            continue;
+        }
+        // A marker names a file that was handled already: nothing to keep.
+        if (entry.name.endsWith(QStringLiteral(".done"), Qt::CaseInsensitive)) {
+            FolderListing::remove(scanFolder(), entry);
+            continue;
+        }
+        try {
+            QString target;
+            if (entry.nameIsText) {
+                target = moveToFreeName(QDir(scanFolder()).filePath(entry.name), scanFailedFolder(), entry.name);
+            } else {
+                // Its bytes are no text: it is renamed on the way, so that it can be named at all.
+                target = freeName(scanFailedFolder(), entry.name);
+                const QByteArray from = QFile::encodeName(scanFolder()) + '/' + entry.encodedName;
+                if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                                RENAME_NOREPLACE) != 0)
+                    AtomicFile::fail(errno, QStringLiteral("move"), target);
+            }
+            moved << entry.name;
             logger.logError(StationError::Explanatory,
                             QStringLiteral("File left in the scan folder by an earlier run moved to scans/failed: ")
                                 + QFileInfo(target).fileName(),
                             source);
-        } else {
-            logger.logError(StationError::PathFileAccessError,
-                            QStringLiteral("Path/File access error: ") + name, source);
+        } catch (const StationError& error) {
+            logger.logError(error.number(), error.description(), source);
         }
     }
     return moved;
@@ -105,9 +131,13 @@ QStringList StationFolders::moveExportDicomsToImageStore(const QString& imageSto
     QStringList moved;
     const QDir exportDir(exportFolder());
     for (const QString& name : exportDir.entryList(QDir::Files)) {
-        if (!name.right(3).toUpper().endsWith(QLatin1String("DCM")))
+        // Only images saved back under their UID belong in the store.
+        if (name.size() < 5 || name.at(name.size() - 4) != QLatin1Char('.') || name.right(3).toUpper() != QLatin1String("DCM"))
             continue;
-        const QString target = QDir(imageStore).filePath(name);
+        const QString uid = name.chopped(4);
+        if (!UidPath::isValidUid(uid))
+            continue;
+        const QString target = UidPath::fileIn(imageStore, uid, name.right(4));
         if (QFile::exists(target))
             continue;
         if (moveReplacing(exportDir.filePath(name), target))
@@ -118,47 +148,76 @@ QStringList StationFolders::moveExportDicomsToImageStore(const QString& imageSto
 
 void StationFolders::emptyFolder(const QString& folder)
 {
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString path = dir.filePath(name);
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-        QFile::remove(path);
-    }
+    // Removing an entry needs no permission on the file itself, so nothing
+    // is ever changed on it (nor, through a link, on anything elsewhere).
+    for (const FolderListing::Entry& entry : FolderListing::read(folder))
+        FolderListing::remove(folder, entry);
 }
 
 bool StationFolders::moveReplacing(const QString& source, const QString& target)
 {
-    if (!QFile::exists(source))
+    if (FolderListing::entry(QFileInfo(source).absolutePath(), QFileInfo(source).fileName()).name.isEmpty())
         return false;
-    // rename(2) replaces the target atomically on one file system.
+    // rename(2) replaces the target atomically on one file system (a link is
+    // moved itself).
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
         return true;
-    // Across file systems: copy beside the target, then swap it in.
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial))
+    if (errno != EXDEV)
         return false;
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(partial);
+    // Across file systems: a copy swapped in beside the target, then the source goes.
+    try {
+        AtomicFile::copyFile(source, target);
+    } catch (const StationError&) {
         return false;
     }
     QFile::remove(source);
     return true;
 }
 
+namespace {
+// The name with its base shortened until it fits the file system.
+QString fitted(const QString& base, const QString& tail)
+{
+    QString shortened = base;
+    while (!shortened.isEmpty() && QFile::encodeName(shortened + tail).size() > StationFolders::MaxNameBytes) {
+        shortened.chop(1);
+        if (!shortened.isEmpty() && shortened.back().isHighSurrogate())
+            shortened.chop(1);
+    }
+    return shortened + tail;
+}
+}  // namespace
+
 QString StationFolders::freeName(const QString& folder, const QString& fileName)
 {
     const QDir dir(folder);
-    QString candidate = dir.filePath(fileName);
-    if (!QFileInfo::exists(candidate))
-        return candidate;
     const QFileInfo info(fileName);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString base = info.completeBaseName();
+    QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    if (QFile::encodeName(suffix + QStringLiteral(" (999999)")).size() >= MaxNameBytes) {
+        base = fileName;  // an absurdly long extension is no extension
+        suffix.clear();
+    }
+    QString candidate = dir.filePath(fitted(base, suffix));
+    if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+        return candidate;
     for (int n = 2;; ++n) {
-        candidate = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-        if (!QFileInfo::exists(candidate))
+        candidate = dir.filePath(fitted(base, QStringLiteral(" (%1)%2").arg(n).arg(suffix)));
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
+    }
+}
+
+QString StationFolders::moveToFreeName(const QString& source, const QString& folder, const QString& fileName)
+{
+    for (int attempt = 0;; ++attempt) {
+        const QString target = freeName(folder, fileName);
+        if (::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                        RENAME_NOREPLACE) == 0)
+            return target;
+        // Taken between the look and the move: look again.
+        if (errno != EEXIST || attempt > 100)
+            AtomicFile::fail(errno, QStringLiteral("move ") + fileName + QStringLiteral(" to"), folder);
     }
 }
 

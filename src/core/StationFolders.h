@@ -37,7 +37,9 @@ public:
 
     // Files left in the inbox by a run that stopped before importing them are
     // moved to "scans/failed" (one error-log line each) so that they are never
-    // imported into the next study and never lost. Returns the moved names.
+    // imported into the next study and never lost; markers of files already
+    // handled (".done") are deleted, and whatever is not a regular file (a
+    // link) is removed itself, never followed. Returns the moved names.
     QStringList moveInboxLeftovers(const Logger& logger, const QString& source) const;
 
     // Copies the template database when "local.mdb" is missing.
@@ -48,14 +50,22 @@ public:
     // Exit: DICOM files in "Export" that the image store does not have yet
     // move into it. Returns the moved names.
     QStringList moveExportDicomsToImageStore(const QString& imageStore) const;
-    // Deletes every file in a folder, read-only ones too; subfolders stay.
+    // Deletes every file in a folder, read-only ones too, and links themselves
+    // (never their targets, whose permissions are never touched); subfolders stay.
     static void emptyFolder(const QString& folder);
 
     // The shared move: the target is replaced only once the source is safely
     // in place, so an interrupted move never leaves neither file.
     static bool moveReplacing(const QString& source, const QString& target);
-    // A free name in folder for fileName ("name", "name (2)", ...).
+    // A free name in folder for fileName ("name", "name (2)", ...). The name
+    // always fits the file system: a long base is shortened to make room.
     static QString freeName(const QString& folder, const QString& fileName);
+    // Moves a file (a link is moved itself, never followed) into folder under
+    // a free name for fileName, never replacing anything. Returns the new
+    // path; throws StationError.
+    static QString moveToFreeName(const QString& source, const QString& folder, const QString& fileName);
+    // The longest file name the station creates, in bytes.
+    static constexpr int MaxNameBytes = 255;
 
 private:
     QString app_;

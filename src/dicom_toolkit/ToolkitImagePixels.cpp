@@ -2,7 +2,7 @@
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include "core/StationError.h"
-#include "dicom_toolkit/internal/AtomicFile.h"
+#include "core/AtomicFile.h"
 #include "dicom_toolkit/internal/ImageData.h"
 #include "dicom_toolkit/internal/PictureEncoder.h"
 

@@ -2,9 +2,12 @@
 
 #include "core/ErrorGuard.h"
 #include "core/InboxDelivery.h"
+#include "core/UidPath.h"
 #include "dicom_toolkit/NewUID.h"
 #include "viewing/RegionRectangle.h"
 #include "viewing/WindowLevel.h"
+
+#include <QFileInfo>
 
 namespace station {
 
@@ -76,7 +79,7 @@ QString ImageCrop::deliverToInbox(ToolkitImage& image, const QString& scanFolder
     const InboxDelivery inbox(scanFolder);
     if (image.instanceUid().isEmpty())
         image.setInstanceUid(NewUID());
-    const QString name = image.instanceUid() + QStringLiteral(".dcm");
+    const QString name = QFileInfo(UidPath::fileIn(scanFolder, image.instanceUid(), QStringLiteral(".dcm"))).fileName();
     const QString temporary = inbox.temporaryPath(name);
     image.writeDicom(temporary);
     return inbox.commit(temporary, name);

@@ -2,6 +2,7 @@
 
 #include "core/StationError.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,12 @@ QString SaveOnSwitch::keptFolder() const
 QString SaveOnSwitch::save(ToolkitImage& image, const QString& folder)
 {
     settle();
-    const QString name = image.instanceUid() + QStringLiteral(".dcm");
-    const QString path = QDir(folder).filePath(name);
+    const QString path = UidPath::fileIn(folder, image.instanceUid(), QStringLiteral(".dcm"));
+    const QString stored = UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".dcm"));
     QDir().mkpath(folder);
     image.writeDicom(path);
     SavedImagePath = path;
-    StoredImagePath = ctx_.settings.ImageStore + name;
+    StoredImagePath = stored;
     return path;
 }
 
@@ -94,7 +95,12 @@ QStringList SaveOnSwitch::settle()
     QStringList still;
     const QDir kept(keptFolder());
     for (const QString& name : kept.entryList(QDir::Files)) {
-        const QString target = ctx_.settings.ImageStore + name;
+        const QString uid = name.endsWith(QStringLiteral(".dcm")) ? name.chopped(4) : QString();
+        if (!UidPath::isValidUid(uid)) {
+            still << kept.filePath(name);
+            continue;
+        }
+        const QString target = UidPath::fileIn(ctx_.settings.ImageStore, uid, QStringLiteral(".dcm"));
         // A stored file that is gone was removed on purpose (clean-up); its
         // edit stays where it is rather than bringing the image back.
         if (QFile::exists(target) && StationFolders::moveReplacing(kept.filePath(name), target))

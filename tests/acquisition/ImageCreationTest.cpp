@@ -1,14 +1,6 @@
-#include "PictureFiles.h"
+#include "PipelineStation.h"
 #include "ToolkitTestSupport.h"
-#include "acquisition/AcquisitionPipeline.h"
-#include "acquisition/DicomFileImport.h"
-#include "acquisition/ImageCreation.h"
-#include "acquisition/ScanFolderWatcher.h"
-#include "core/DateTexts.h"
-#include "core/SettingsPersistence.h"
 #include "dicom_toolkit/ToolkitImage.h"
-#include "database/PatientRecords.h"
-#include "support/TestStation.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,77 +8,7 @@
 
 using namespace station;
 
-namespace {
-// A whole station without a window: database from the built template, the
-// shipped body-part presets, the watcher driven tick by tick.
-struct Station {
-    test::TestStation folder;
-    StationContext& ctx = folder.context();
-    std::unique_ptr<PatientDatabase> db;
-    PatientPanel panel;
-    CurrentStudy study;
-    PatientWindowHooks window;
-    std::unique_ptr<PatientRecords> patients;
-    std::unique_ptr<ImageRecords> images;
-    std::unique_ptr<ImageCreation> creation;
-    std::unique_ptr<AcquisitionPipeline> pipeline;
-    std::unique_ptr<ScanFolderWatcher> watcher;
-    QString bodypart = "Hand";
-    QStringList thumbnails;
-
-    explicit Station(std::function<void(SettingsStore&)> configure = {})
-    {
-        if (configure)
-            configure(ctx.store);
-        QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", folder.path("station/defaultlocal.mdb"));
-        folder.writeFile("LUT/Bodyparts.ini", "Hand\r\n");
-        QDir().mkpath(folder.path("station/LUT/Hand"));
-        QFile::copy(test::sourceFolder() + "/data/station/LUT/Hand/defaultwl.ini",
-                    folder.path("station/LUT/Hand/defaultwl.ini"));
-        SettingsPersistence::LoadSettings(ctx.store, ctx.AppFolder, ctx.settings);
-        ctx.folders.createStartFolders(ctx.settings.ImageStore);
-        ctx.folders.ensurePatientDatabase();
-
-        db = std::make_unique<PatientDatabase>(ctx.folders.patientDatabase());
-        patients = std::make_unique<PatientRecords>(ctx, *db, panel, study, window);
-        images = std::make_unique<ImageRecords>(ctx, *db, *patients, study, window);
-        creation = std::make_unique<ImageCreation>(ctx, study, panel, *images);
-        creation->hooks.selectedBodypart = [this] { return bodypart; };
-        creation->hooks.createThumbnailImage = [this](const QString& p) { thumbnails << p; };
-        pipeline = std::make_unique<AcquisitionPipeline>(ctx, *creation);
-        watcher = std::make_unique<ScanFolderWatcher>(ctx, *pipeline);
-
-        panel.setValue(PatientPanel::LastName, "Muster");
-        panel.setValue(PatientPanel::PatientID, "4711");
-        panel.setValue(PatientPanel::FirstName, "Hans");
-        panel.setValue(PatientPanel::BirthDate, DateTexts::shortDate(QDate(1970, 1, 2)));
-        panel.setValue(PatientPanel::Sex, "M");
-        panel.setValue(PatientPanel::BodyPart, "Hand");
-        panel.setValue(PatientPanel::StudyDescription, "Hand rechts");
-        patients->ReadPatientPanel();
-        patients->AddPatient2Database();
-    }
-
-    // Drops a picture made by the test into the inbox and ticks until it is gone.
-    void expose(const QString& name, const test::Samples& samples, int bits = 16)
-    {
-        const QString path = folder.path("station/scans/" + name);
-        if (name.endsWith(".tif"))
-            test::writeTiff(path, samples, {bits, false, false, 5, 0});
-        else if (name.endsWith(".bmp"))
-            test::writeBmp(path, samples);
-        else
-            test::writeJpeg(path, samples, 90);
-        watcher->Timer1_Timer();
-        watcher->Timer1_Timer();
-    }
-    QStringList stored() const
-    {
-        return QDir(ctx.settings.ImageStore).entryList({"*.dcm"}, QDir::Files);
-    }
-    QStringList inbox() const { return QDir(ctx.folders.scanFolder()).entryList(QDir::Files); }
-};
-}  // namespace
+using Station = test::PipelineStation;
 
 TEST(ImageCreationPipeline, APictureBecomesAValidDicomImageOfTheCurrentStudy)
 {
@@ -293,11 +215,7 @@ TEST(ImageCreationPipeline, APictureThatVanishedGivesTheLogLineAndNoImage)
 TEST(DicomFileImport, AnInboxDicomFileIsStoredUnderItsNameOrAsANewCopyAndRegistered)
 {
     Station s;
-    DicomFileImport import(s.ctx, *s.images);
-    QStringList thumbnails;
-    import.hooks.addThumbnail = [&](const QString& p) { thumbnails << p; };
-    s.pipeline->importDicom = [&](const QString& path, const QString& name) { import.ImportDicom(path, name); };
-
+    const QStringList& thumbnails = s.thumbnails;
     // A received image of another study keeps its own attributes.
     ToolkitImage received;
     test::writeTiff(s.folder.path("picture.tif"), test::patternSamples(32, 24, 1, 2000), {16, false, false, 1, 0});

@@ -21,7 +21,11 @@ struct RecordingImporter : InboxImporter {
         images << name;
         return "2.25.1";
     }
-    void ImportDicom(const QString&, const QString& name) override { dicoms << name; }
+    bool ImportDicom(const QString&, const QString& name) override
+    {
+        dicoms << name;
+        return true;
+    }
     void CheckFreeSpace() override { ++freeSpaceChecks; }
 };
 

@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace station;
 
@@ -101,4 +103,46 @@ TEST(Bodyparts, OnlyLinesWithAPresetFolderInFileOrder)
     EXPECT_EQ(BodypartCatalog::initialSelection(0, 0), -1);
     test::TestStation empty;
     EXPECT_TRUE(BodypartCatalog::read(empty.appFolder()).isEmpty());
+}
+
+TEST(ExitChores, EmptyingAFolderRemovesLinksThemselvesAndChangesNothingTheyPointTo)
+{
+    test::TestStation station;
+    StationFolders folders(station.appFolder());
+    folders.createStartFolders(folders.defaultImageStore());
+    station.writeFile("../outside/program", "x");
+    const QByteArray program = QFile::encodeName(station.path("outside/program"));
+    ::chmod(program.constData(), 04755);
+    QFile::link(station.path("outside/program"), folders.exportFolder() + "/link.dcm");
+    station.writeFile("Export/readonly.dcm", "ro");
+    ::chmod(QFile::encodeName(folders.exportFolder() + "/readonly.dcm").constData(), 0444);
+    StationFolders::emptyFolder(folders.exportFolder());
+    EXPECT_TRUE(QDir(folders.exportFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(program.constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(04755));
+}
+
+TEST(InboxLeftovers, LinksAreRemovedMarkersDeletedAndEveryNameFindsAFreeNameThatFits)
+{
+    test::TestStation station;
+    StationFolders folders(station.appFolder());
+    folders.createStartFolders(folders.defaultImageStore());
+    station.writeFile("../outside/picture.tif", "outside");
+    QFile::link(station.path("outside/picture.tif"), folders.scanFolder() + "/link.tif");
+    station.writeFile("scans/imported.tif.done", "");
+    // A name of 255 bytes whose twin already waits in "failed": " (2)" must still fit.
+    const QString longName = QString(251, QChar(0x0078)) + ".tif";
+    station.writeFile("scans/" + longName, "first");
+    station.writeFile("scans/failed/" + longName, "older");
+    const QStringList moved = folders.moveInboxLeftovers(station.context().logger, "MainForm Form_Load");
+    EXPECT_EQ(moved, QStringList{longName});
+    EXPECT_TRUE(QDir(folders.scanFolder()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                    .filter(QRegularExpression("^(?!failed$|debug$)")).isEmpty());
+    EXPECT_EQ(station.readFile("../outside/picture.tif"), "outside");
+    const QStringList failed = QDir(folders.scanFailedFolder()).entryList(QDir::Files);
+    ASSERT_EQ(failed.size(), 2);
+    for (const QString& name : failed)
+        EXPECT_LE(QFile::encodeName(name).size(), 255);
+    EXPECT_TRUE(station.readFile("Logs/Error.log").contains("Not a regular file, removed from the scan folder: link.tif"));
 }

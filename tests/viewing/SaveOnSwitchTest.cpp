@@ -1,4 +1,5 @@
 #include "ToolImages.h"
+#include "core/StationError.h"
 #include "core/StationFolders.h"
 #include "support/TestStation.h"
 #include "viewing/SaveOnSwitch.h"
@@ -151,4 +152,18 @@ TEST(SaveCurrentImage, StoredFileMissingIsRecoveredFromExportOrKept)
     EXPECT_TRUE(saving.recover(stored));
     EXPECT_EQ(station.readFile("dcmImg/1.2.3.dcm"), "kept");
     EXPECT_FALSE(saving.recover(station.stored(QStringLiteral("9.9"))));
+}
+
+TEST(SaveCurrentImage, AnImageWhoseUidIsAPathIsNeverWrittenOutsideItsFolders)
+{
+    SaveStation station;
+    ToolkitImage image = toolImage(10, 8, [](int x, int) { return x; });
+    const QString outside = station.path("outside");
+    QDir().mkpath(outside);
+    image.setInstanceUid(QDir(station.context().folders.exportFolder()).relativeFilePath(outside + "/evil"));
+    SaveOnSwitch saving(station.context());
+    EXPECT_THROW(saving.save(image, station.context().folders.exportFolder()), StationError);
+    EXPECT_TRUE(QDir(outside).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(saving.SavedImagePath.isEmpty());
+    EXPECT_TRUE(saving.StoredImagePath.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
+#include "core/UidPath.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/ThumbnailPicture.h"
@@ -195,7 +196,7 @@ void ExposureStrip::CreateThumbnailImage(const QString& path)
 
 void ExposureStrip::showThumbnailPicture(int index, ToolkitImage image)
 {
-    const QString picture = ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg");
+    const QString picture = UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".jpg"));
     ThumbnailPicture::ExportFile(image, picture, ctx_.logger);
     if (!loadThumbnailPicture(index, picture))
         throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + picture);

@@ -1,7 +1,7 @@
 #include "dicom_toolkit/internal/Dcmtk.h"
 
 #include "core/StationError.h"
-#include "dicom_toolkit/internal/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <dcmtk/dcmdata/dcostrma.h>
 #include <dcmtk/dcmdata/dcwcache.h>

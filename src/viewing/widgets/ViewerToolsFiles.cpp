@@ -3,6 +3,7 @@
 
 #include "core/ErrorGuard.h"
 #include "core/StationError.h"
+#include "core/UidPath.h"
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "viewing/ImageCrop.h"
@@ -276,9 +277,11 @@ QString ViewerTools::saveImage(ToolkitImage image, const QString& folder)
     });
     if (path.isEmpty())
         return {};
-    if (ThumbnailPicture::ExportFile(image, ctx_.settings.ImageStore + image.instanceUid() + QStringLiteral(".jpg"),
-                                     ctx_.logger))
-        emit thumbnailRendered(image.instanceUid());
+    guard.step([&] {
+        if (ThumbnailPicture::ExportFile(
+                image, UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".jpg")), ctx_.logger))
+            emit thumbnailRendered(image.instanceUid());
+    });
     return path;
 }
 

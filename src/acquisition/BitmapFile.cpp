@@ -1,45 +1,13 @@
 #include "acquisition/BitmapFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/StationError.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUuid>
 #include <QtEndian>
-#include <cerrno>
 #include <cstdlib>
-#include <cstdio>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace station {
-
-namespace {
-
-StationError writeError(const QString& path, int error)
-{
-    const int number = error == ENOSPC || error == EDQUOT ? StationError::DiskFull
-                       : error == ENOENT                  ? StationError::PathNotFound
-                                                          : StationError::PathFileAccessError;
-    return StationError(number, QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromLocal8Bit(strerror(error))));
-}
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(std::min<qint64>(size, 1 << 30)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-}  // namespace
 
 qint64 BitmapFile::paletteEntries(int bitCount, quint32 coloursUsed)
 {
@@ -81,32 +49,10 @@ void BitmapFile::SaveDibAsBmp(const QByteArray& dib, const QString& path)
     qToLittleEndian(quint32(0), fileHeader + 6);  // both reserved words
     qToLittleEndian(quint32(54 + palette * 4), fileHeader + 10);
 
-    const QFileInfo target(path);
-    const QString temporary = target.absolutePath() + QLatin1Char('/') + target.fileName() + QLatin1Char('.')
-                              + QUuid::createUuid().toString(QUuid::Id128).left(8) + QStringLiteral(".partial");
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        throw writeError(path, errno);
-    const bool written = writeAll(fd, reinterpret_cast<const char*>(fileHeader), 14)
-                         && writeAll(fd, dib.constData(), imageSize) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temporaryName.constData());
-        throw writeError(path, written ? EIO : error);
-    }
-    // rename() replaces a read-only file, and a link at path itself rather
-    // than what it points to.
-    if (::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporaryName.constData());
-        throw writeError(path, renameError);
-    }
-    const int folder = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    AtomicFile file(path);
+    file.write(fileHeader, sizeof fileHeader);
+    file.write(dib.constData(), std::size_t(imageSize));
+    file.commit();
 }
 
 }  // namespace station

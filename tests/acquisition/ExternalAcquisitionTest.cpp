@@ -1,4 +1,4 @@
-#include "InboxStation.h"
+#include "PipelineStation.h"
 #include "acquisition/ExternalAcquisition.h"
 #include "acquisition/XRayAcquisition.h"
 #include "core/RegistryImport.h"
@@ -98,7 +98,7 @@ TEST(ExternalAcquisition, AProgramWithoutFolderIsTheStationsOwnOrLogged)
 TEST(ExternalAcquisition, TheSimulatorsExposureBecomesAnImageOfTheCurrentPatient)
 {
     const QString options = " --delay 200 --size 800x960 --pitch 0.25 --seed 11";
-    test::InboxStation s([&](SettingsStore& store) {
+    test::PipelineStation s([&](SettingsStore& store) {
         store.setText("Scanner", "IsArray", "-1");
         store.setText("Scanner", "ScanPath", simulator() + options);
     });
@@ -113,7 +113,8 @@ TEST(ExternalAcquisition, TheSimulatorsExposureBecomesAnImageOfTheCurrentPatient
     EXPECT_TRUE(QRegularExpression("^[0-9]+\\.TIF$").match(s.inbox().first()).hasMatch()) << s.inbox().first().toStdString();
     s.tick();
     EXPECT_TRUE(s.inbox().isEmpty());
-    const ToolkitImage image = s.onlyStoredImage();
+    ASSERT_EQ(s.stored().size(), 1);
+    const ToolkitImage image = ToolkitImage::readDicom(s.ctx.settings.ImageStore + s.stored().first());
     ASSERT_TRUE(image.hasPixels());
     EXPECT_EQ(image.patientId(), "4711");
     EXPECT_EQ(image.width(), 800);

@@ -1,4 +1,4 @@
-#include "InboxStation.h"
+#include "PipelineStation.h"
 #include "acquisition/widgets/FileImportCommands.h"
 #include "dicom_toolkit/DicomTags.h"
 
@@ -24,10 +24,10 @@ void writeText(const QString& path, const QByteArray& content)
         file.write(content);
 }
 
-struct CommandStation : test::InboxStation {
+struct CommandStation : test::PipelineStation {
     QWidget owner;
     InboxFileCopy inboxCopy{ctx.logger, ctx.folders.scanFolder()};
-    DicomDatabaseImport database{ctx.settings, ctx.logger, session->patients, session->images};
+    DicomDatabaseImport database{ctx.settings, ctx.logger, *patients, *images};
     RecordingReporter reporter;
     FileImportCommands commands{inboxCopy, database, ctx.logger, reporter, &owner};
     QTemporaryDir picked;

@@ -1,4 +1,4 @@
-#include "InboxStation.h"
+#include "PipelineStation.h"
 #include "acquisition/DicomDatabaseImport.h"
 #include "acquisition/InboxFileCopy.h"
 #include "dicom_toolkit/DicomTags.h"
@@ -70,22 +70,22 @@ QString dicomFile(const QString& folder, const QString& uid, const Patient& pati
     return path;
 }
 
-struct ImportStation : test::InboxStation {
-    DicomDatabaseImport import{ctx.settings, ctx.logger, session->patients, session->images};
+struct ImportStation : test::PipelineStation {
+    DicomDatabaseImport import{ctx.settings, ctx.logger, *patients, *images};
     QTemporaryDir picked;  // where the user picks files from
 
     QList<ImageRecord> rows()
     {
-        session->database.OpenPatientDatabase();
-        const QList<ImageRecord> all = session->database.allImages();
-        session->database.ClosePatientDatabase();
+        db->OpenPatientDatabase();
+        const QList<ImageRecord> all = db->allImages();
+        db->ClosePatientDatabase();
         return all;
     }
     std::optional<PatientRow> patient(const QString& id)
     {
-        session->database.OpenPatientDatabase();
-        auto row = session->database.patientById(id);
-        session->database.ClosePatientDatabase();
+        db->OpenPatientDatabase();
+        auto row = db->patientById(id);
+        db->ClosePatientDatabase();
         return row;
     }
     QString rowPatientOf(const QString& uid)
@@ -108,7 +108,7 @@ struct ImportStation : test::InboxStation {
 
 TEST(InboxFileCopy, OneFileKeepsItsNameSeveralGetNumberedNamesWithAUid)
 {
-    test::InboxStation s;
+    test::PipelineStation s;
     const InboxFileCopy inbox(s.ctx.logger, s.ctx.folders.scanFolder());
     QTemporaryDir picked;
     for (const char* name : {"knee.tif", "hand.jpeg", "prior.dcm", "README"})
@@ -174,7 +174,7 @@ TEST(DicomDatabaseImport, APatientRecordComesFromTheFileWithoutCarryingNamesOver
 TEST(DicomDatabaseImport, SeveralFilesGoUnderThePatientsTheyName)
 {
     ImportStation s;
-    const QString currentStudy = s.session->study.StudyInstanceUID;
+    const QString currentStudy = s.study.StudyInstanceUID;
     const QString a = dicomFile(s.picked.path(), "1.2.826.0.1.3680043.10.1", {"Doe^John", "P1"});
     const QString b = dicomFile(s.picked.path(), "1.2.826.0.1.3680043.10.2", {"Roe^Jane", "P2"});
     const QString c = dicomFile(s.picked.path(), "1.2.826.0.1.3680043.10.3", {"Solo", ""});
@@ -200,8 +200,8 @@ TEST(DicomDatabaseImport, SeveralFilesGoUnderThePatientsTheyName)
     // A file that needed nothing is stored as it came, transfer syntax and all.
     EXPECT_EQ(readAll(s.ctx.settings.ImageStore + "1.2.826.0.1.3680043.10.2.dcm"), readAll(b));
     // The study under way is another one and stays as it was.
-    EXPECT_EQ(s.session->study.StudyInstanceUID, currentStudy);
-    EXPECT_EQ(s.session->panel.value(PatientPanel::PatientID), "4711");
+    EXPECT_EQ(s.study.StudyInstanceUID, currentStudy);
+    EXPECT_EQ(s.panel.value(PatientPanel::PatientID), "4711");
 }
 
 TEST(DicomDatabaseImport, OneFileIsStoredAsItIs)

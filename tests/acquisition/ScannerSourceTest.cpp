@@ -1,4 +1,4 @@
-#include "InboxStation.h"
+#include "PipelineStation.h"
 #include "SaneTestBackend.h"
 #include "acquisition/ScannerSource.h"
 #include "acquisition/XRayAcquisition.h"
@@ -39,9 +39,9 @@ bool finishes(ScannerSource& scanner)
 }
 
 // A station whose X-ray command scans with the test backend.
-struct ScanStation : test::InboxStation {
+struct ScanStation : test::PipelineStation {
     explicit ScanStation(const QString& colorType = QStringLiteral("RGB"), int dpi = 50)
-        : InboxStation([&](SettingsStore& store) {
+        : PipelineStation([&](SettingsStore& store) {
               store.setText("Scanner", "IsArray", "0");
               store.setText("Scanner", "ColorType", colorType);
               store.setText("Scanner", "DPI", QString::number(dpi));
@@ -174,7 +174,8 @@ TEST(ScannerSource, ScansEachPixelTypeIntoABitmapTheWatcherTurnsIntoAnImage)
 
         s.tick();
         EXPECT_TRUE(s.inbox().isEmpty());
-        const ToolkitImage image = s.onlyStoredImage();
+        ASSERT_EQ(s.stored().size(), 1);
+        const ToolkitImage image = ToolkitImage::readDicom(s.ctx.settings.ImageStore + s.stored().first());
         ASSERT_TRUE(image.hasPixels());
         EXPECT_EQ(image.width(), side);
         EXPECT_EQ(image.height(), side);

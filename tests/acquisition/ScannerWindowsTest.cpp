@@ -1,4 +1,4 @@
-#include "InboxStation.h"
+#include "PipelineStation.h"
 #include "SaneTestBackend.h"
 #include "acquisition/XRayAcquisition.h"
 #include "acquisition/widgets/ScannerDialogs.h"
@@ -48,9 +48,9 @@ void saveShot(QWidget* window, const QString& name)
 }
 
 // The scanner's windows over a station with the English texts.
-struct WindowStation : test::InboxStation {
+struct WindowStation : test::PipelineStation {
     explicit WindowStation(bool scanUi)
-        : InboxStation([scanUi](SettingsStore& store) {
+        : PipelineStation([scanUi](SettingsStore& store) {
               store.setText("Scanner", "IsArray", "0");
               store.setText("Scanner", "ColorType", "GREY");
               store.setText("Scanner", "DPI", "50");

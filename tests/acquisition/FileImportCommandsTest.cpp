@@ -81,7 +81,7 @@ TEST(FileImportCommands, PicturesGoIntoTheInboxAndAFailureIsShownAndLogged)
     // The hidden "Open ...": own names, the files that arrived counted.
     QDir(s.ctx.folders.scanFolder()).removeRecursively();
     s.status.clear();
-    s.commands.mnuFileOpen_Click();
+    s.commands.openFilesUnderOwnNames();
     EXPECT_EQ(s.askedFilters.last(), FileImportCommands::OpenFilesFilter);
     EXPECT_EQ(s.inbox(), QStringList({"a.tif", "b.tif"}));
     EXPECT_EQ(s.status, QStringList({"Loading Image(s) please wait ...", "2 Image(s) loaded."}));
@@ -92,7 +92,7 @@ TEST(FileImportCommands, PicturesGoIntoTheInboxAndAFailureIsShownAndLogged)
     s.chosen.clear();
     s.status.clear();
     s.commands.OpenImage();
-    s.commands.mnuFileOpen_Click();
+    s.commands.openFilesUnderOwnNames();
     EXPECT_TRUE(s.status.isEmpty());
 }
 
@@ -116,7 +116,7 @@ TEST(FileImportCommands, DicomFilesGoIntoTheDatabaseWithTheWaitCursorUntilTheLas
         s.chosen << s.picked.filePath(QStringLiteral("%1.dcm").arg(i));
     }
     QSignalSpy finished(&s.database, &DicomDatabaseImport::importFinished);
-    s.commands.mnuFileImportDicom_Click();
+    s.commands.importDicomFiles();
     EXPECT_EQ(s.askedFilters, QStringList{FileImportCommands::ImportDicomFilter});
     EXPECT_EQ(s.status, QStringList{"Importing Image(s) please wait ..."});
     EXPECT_TRUE(s.commands.selection().multiSelect);

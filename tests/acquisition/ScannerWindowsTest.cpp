@@ -83,16 +83,16 @@ TEST(ScannerWindows, TheSelectionListsTheScannersMarksTheChosenOneAndKeepsTheNew
         auto* form = qobject_cast<SourceSelectForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), "Select Scanner");
-        const bool listed = waitUntil([&] { return form->lstSources->count() == 2; });
+        const bool listed = waitUntil([&] { return form->sourceList->count() == 2; });
         if (!listed)
             form->reject();
-        ASSERT_TRUE(listed) << form->lblStatus->text().toStdString();
-        EXPECT_EQ(form->lstSources->currentItem()->data(Qt::UserRole).toString(), "test:1");
-        EXPECT_TRUE(form->lstSources->currentItem()->text().startsWith("Noname frontend-tester"));
+        ASSERT_TRUE(listed) << form->statusLabel->text().toStdString();
+        EXPECT_EQ(form->sourceList->currentItem()->data(Qt::UserRole).toString(), "test:1");
+        EXPECT_TRUE(form->sourceList->currentItem()->text().startsWith("Noname frontend-tester"));
         saveShot(form, "SourceSelectForm");
-        const QRect first = form->lstSources->visualItemRect(form->lstSources->item(0));
-        QTest::mouseClick(form->lstSources->viewport(), Qt::LeftButton, {}, first.center());
-        QTest::mouseClick(form->cmdOK, Qt::LeftButton);
+        const QRect first = form->sourceList->visualItemRect(form->sourceList->item(0));
+        QTest::mouseClick(form->sourceList->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseClick(form->okButton, Qt::LeftButton);
         checked = true;
     });
     EXPECT_TRUE(s.dialogs->selectSource());
@@ -103,8 +103,8 @@ TEST(ScannerWindows, TheSelectionListsTheScannersMarksTheChosenOneAndKeepsTheNew
     QTimer::singleShot(WhileModal, [&] {
         auto* form = qobject_cast<SourceSelectForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
-        waitUntil([&] { return form->lstSources->count() == 2; });
-        form->lstSources->setCurrentRow(1);
+        waitUntil([&] { return form->sourceList->count() == 2; });
+        form->sourceList->setCurrentRow(1);
         QTest::keyClick(form, Qt::Key_Escape);
     });
     EXPECT_FALSE(s.dialogs->selectSource());
@@ -120,7 +120,7 @@ TEST(ScannerWindows, TheScannersSettingsAreChangedAndScannedWith)
     ASSERT_TRUE(waitUntil([&] { return s.dialogs->optionsForm() && s.dialogs->optionsForm()->isVisible(); }));
     ScannerOptionsForm* form = s.dialogs->optionsForm();
     EXPECT_EQ(form->windowTitle(), "Scanner Settings");
-    EXPECT_EQ(form->cmdScan->text(), "Scan");
+    EXPECT_EQ(form->scanButton->text(), "Scan");
     // The virtual scanner's test options are advanced: hidden until asked for.
     auto* mode = qobject_cast<QComboBox*>(form->editorFor("mode"));
     ASSERT_NE(mode, nullptr);
@@ -129,8 +129,8 @@ TEST(ScannerWindows, TheScannersSettingsAreChangedAndScannedWith)
     saveShot(form, "ScannerOptionsForm");
     EXPECT_FALSE(form->editorFor("bool-soft-select-soft-detect")->isVisibleTo(form));
     // On the box, not in the middle of the row the layout stretched it to.
-    QTest::mouseClick(form->chkAdvancedOptions, Qt::LeftButton, {}, QPoint(8, form->chkAdvancedOptions->height() / 2));
-    EXPECT_TRUE(form->chkAdvancedOptions->isChecked());
+    QTest::mouseClick(form->advancedOptionsBox, Qt::LeftButton, {}, QPoint(8, form->advancedOptionsBox->height() / 2));
+    EXPECT_TRUE(form->advancedOptionsBox->isChecked());
     EXPECT_TRUE(form->editorFor("bool-soft-select-soft-detect")->isVisibleTo(form));
     EXPECT_EQ(form->editorFor("three-pass"), nullptr);  // inactive in grey
     saveShot(form, "ScannerOptionsForm-advanced");
@@ -147,7 +147,7 @@ TEST(ScannerWindows, TheScannersSettingsAreChangedAndScannedWith)
     resolution->setFocus();
     resolution->selectAll();
     QTest::keyClicks(resolution, "75");
-    QTest::mouseClick(form->cmdScan, Qt::LeftButton);
+    QTest::mouseClick(form->scanButton, Qt::LeftButton);
 
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
     EXPECT_EQ(s.dialogs->optionsForm(), nullptr);

@@ -370,9 +370,9 @@ TEST(OptionForm, ChooseSourceShowsTheScannerSelectionAndTheChoiceIsKept)
     s.clickTab(OptionForm::ScannerTab);
     bool listed = false;
     test::whenShown<SourceSelectForm>([&listed](SourceSelectForm& selection) {
-        listed = waitFor([&] { return selection.lstSources->count() == 2; });
-        selection.lstSources->setCurrentRow(1);
-        QTest::mouseClick(selection.cmdOK, Qt::LeftButton);
+        listed = waitFor([&] { return selection.sourceList->count() == 2; });
+        selection.sourceList->setCurrentRow(1);
+        QTest::mouseClick(selection.okButton, Qt::LeftButton);
     });
     QTest::mouseClick(form.scannerPage->chooseSource, Qt::LeftButton);
     EXPECT_TRUE(listed) << "the scanners of SANE's test backend";

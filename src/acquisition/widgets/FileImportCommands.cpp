@@ -73,7 +73,7 @@ void FileImportCommands::OpenImage(const QString& path)
     setWaitCursor(false);
 }
 
-void FileImportCommands::mnuFileOpen_Click()
+void FileImportCommands::openFilesUnderOwnNames()
 {
     ErrorGuard guard(logger_, QStringLiteral("MainForm mnuFileOpen"));
     if (!choose(OpenFilesFilter))
@@ -94,7 +94,7 @@ void FileImportCommands::mnuFileOpen_Click()
     setWaitCursor(false);
 }
 
-void FileImportCommands::mnuFileImportDicom_Click()
+void FileImportCommands::importDicomFiles()
 {
     ErrorGuard guard(logger_, QStringLiteral("MainForm mnuFileOpen"));
     if (database_.running() || !choose(ImportDicomFilter))

@@ -48,9 +48,9 @@ public:
     // cmdImport, mnuPic: the chosen files into the inbox.
     void OpenImage(const QString& path = QString());
     // mnuFileOpen: the chosen files into the inbox under their own names.
-    void mnuFileOpen_Click();
+    void openFilesUnderOwnNames();
     // mnuFileImportDicom: the chosen DICOM files into the database.
-    void mnuFileImportDicom_Click();
+    void importDicomFiles();
 
 signals:
     // The status bar's first panel.

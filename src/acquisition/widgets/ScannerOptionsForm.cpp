@@ -44,30 +44,30 @@ ScannerOptionsForm::ScannerOptionsForm(LanguageTexts& texts, const Logger& logge
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
-    chkAdvancedOptions = new QCheckBox(QStringLiteral("Show advanced settings"), this);
-    chkAdvancedOptions->setObjectName(QStringLiteral("chkAdvancedOptions"));
+    advancedOptionsBox = new QCheckBox(QStringLiteral("Show advanced settings"), this);
+    advancedOptionsBox->setObjectName(QStringLiteral("chkAdvancedOptions"));
     auto* buttons = new QDialogButtonBox(this);
-    cmdScan = buttons->addButton(QStringLiteral("Scan"), QDialogButtonBox::AcceptRole);
-    cmdScan->setObjectName(QStringLiteral("cmdScan"));
-    cmdScan->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    scanButton = buttons->addButton(QStringLiteral("Scan"), QDialogButtonBox::AcceptRole);
+    scanButton->setObjectName(QStringLiteral("cmdScan"));
+    scanButton->setDefault(true);
+    cancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll_, 1);
-    layout->addWidget(chkAdvancedOptions);
+    layout->addWidget(advancedOptionsBox);
     layout->addWidget(buttons);
 
     // The field being edited hands its value over before the scan starts.
-    connect(cmdScan, &QPushButton::clicked, this, [this] {
-        cmdScan->setFocus();
+    connect(scanButton, &QPushButton::clicked, this, [this] {
+        scanButton->setFocus();
         accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(chkAdvancedOptions, &QCheckBox::toggled, this, &ScannerOptionsForm::showAdvanced);
-    Form_Load(texts, logger);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(advancedOptionsBox, &QCheckBox::toggled, this, &ScannerOptionsForm::showAdvanced);
+    loadCaptions(texts, logger);
 }
 
-void ScannerOptionsForm::Form_Load(LanguageTexts& texts, const Logger& logger)
+void ScannerOptionsForm::loadCaptions(LanguageTexts& texts, const Logger& logger)
 {
     ErrorGuard guard(logger, QStringLiteral("ScannerOptionsForm Form_Load"));
     LanguageTexts::Batch batch(texts);
@@ -75,7 +75,7 @@ void ScannerOptionsForm::Form_Load(LanguageTexts& texts, const Logger& logger)
         if (const QString t = texts.ComponentText(objectName()); !t.isEmpty())
             setWindowTitle(t);
     });
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{chkAdvancedOptions, cmdScan, cmdCancel})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{advancedOptionsBox, scanButton, cancelButton})
         guard.step([&] {
             if (const QString t = texts.ComponentText(b->objectName()); !t.isEmpty())
                 b->setText(t);
@@ -177,7 +177,7 @@ void ScannerOptionsForm::rebuild(const QList<ScannerOption>& options)
     closeFrame();
     pageLayout->addStretch(1);
     scroll_->setWidget(page);  // the old page goes with its fields
-    showAdvanced(chkAdvancedOptions->isChecked());
+    showAdvanced(advancedOptionsBox->isChecked());
     // As wide as the widest field needs, as high as the screen allows.
     const int scrollBar = scroll_->verticalScrollBar() ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     scroll_->setMinimumWidth(page->sizeHint().width() + scrollBar);

@@ -25,9 +25,9 @@ class ScannerOptionsForm : public QDialog {
 public:
     ScannerOptionsForm(LanguageTexts& texts, const Logger& logger, QWidget* parent = nullptr);
 
-    QCheckBox* chkAdvancedOptions = nullptr;
-    QPushButton* cmdScan = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    QCheckBox* advancedOptionsBox = nullptr;
+    QPushButton* scanButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     // Shows the options; when only their values or states changed, the
     // fields stay where they are (and keep the focus).
@@ -45,7 +45,7 @@ private:
     static void setEditorValue(QWidget* editor, const ScannerOption& option);
     static QString layoutKey(const QList<ScannerOption>& options);
     void showAdvanced(bool shown);
-    void Form_Load(LanguageTexts& texts, const Logger& logger);
+    void loadCaptions(LanguageTexts& texts, const Logger& logger);
 
     QScrollArea* scroll_ = nullptr;
     QString layoutKey_;

@@ -14,45 +14,45 @@ SourceSelectForm::SourceSelectForm(ScannerSource& scanner, LanguageTexts& texts,
     setObjectName(QStringLiteral("SourceSelectForm"));
     setWindowTitle(QStringLiteral("Select Scanner"));
     setModal(true);
-    lblSources = new QLabel(QStringLiteral("Scanner for the X-ray command:"), this);
-    lblSources->setObjectName(QStringLiteral("lblSources"));
-    lstSources = new QListWidget(this);
-    lstSources->setObjectName(QStringLiteral("lstSources"));
-    lstSources->setMinimumSize(420, 160);
-    lblSources->setBuddy(lstSources);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
-    cmdSearchAgain = new QPushButton(QStringLiteral("Search again"), this);
-    cmdSearchAgain->setObjectName(QStringLiteral("cmdSearchAgain"));
+    sourcesLabel = new QLabel(QStringLiteral("Scanner for the X-ray command:"), this);
+    sourcesLabel->setObjectName(QStringLiteral("lblSources"));
+    sourceList = new QListWidget(this);
+    sourceList->setObjectName(QStringLiteral("lstSources"));
+    sourceList->setMinimumSize(420, 160);
+    sourcesLabel->setBuddy(sourceList);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    statusLabel->setWordWrap(true);
+    searchAgainButton = new QPushButton(QStringLiteral("Search again"), this);
+    searchAgainButton->setObjectName(QStringLiteral("cmdSearchAgain"));
     auto* buttons = new QDialogButtonBox(this);
-    cmdOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    cancelButton = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* statusRow = new QHBoxLayout;
-    statusRow->addWidget(lblStatus, 1);
-    statusRow->addWidget(cmdSearchAgain);
+    statusRow->addWidget(statusLabel, 1);
+    statusRow->addWidget(searchAgainButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lblSources);
-    layout->addWidget(lstSources, 1);
+    layout->addWidget(sourcesLabel);
+    layout->addWidget(sourceList, 1);
     layout->addLayout(statusRow);
     layout->addWidget(buttons);
 
-    connect(cmdOK, &QPushButton::clicked, this, &SourceSelectForm::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdSearchAgain, &QPushButton::clicked, this, &SourceSelectForm::search);
-    connect(lstSources, &QListWidget::itemDoubleClicked, this, &SourceSelectForm::cmdOK_Click);
-    connect(lstSources, &QListWidget::currentRowChanged, this, [this](int row) { cmdOK->setEnabled(row >= 0); });
+    connect(okButton, &QPushButton::clicked, this, &SourceSelectForm::takeChosenScanner);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(searchAgainButton, &QPushButton::clicked, this, &SourceSelectForm::search);
+    connect(sourceList, &QListWidget::itemDoubleClicked, this, &SourceSelectForm::takeChosenScanner);
+    connect(sourceList, &QListWidget::currentRowChanged, this, [this](int row) { okButton->setEnabled(row >= 0); });
     connect(&scanner_, &ScannerSource::devicesListed, this, &SourceSelectForm::showDevices);
     connect(&scanner_, &ScannerSource::failed, this, &SourceSelectForm::showFailure);
-    cmdOK->setEnabled(false);
-    Form_Load(texts, logger);
+    okButton->setEnabled(false);
+    loadCaptions(texts, logger);
 }
 
-void SourceSelectForm::Form_Load(LanguageTexts& texts, const Logger& logger)
+void SourceSelectForm::loadCaptions(LanguageTexts& texts, const Logger& logger)
 {
     ErrorGuard guard(logger, QStringLiteral("SourceSelectForm Form_Load"));
     LanguageTexts::Batch batch(texts);
@@ -63,7 +63,7 @@ void SourceSelectForm::Form_Load(LanguageTexts& texts, const Logger& logger)
         });
     };
     caption(objectName(), [this](const QString& t) { setWindowTitle(t); });
-    for (QWidget* w : std::initializer_list<QWidget*>{lblSources, cmdSearchAgain, cmdOK, cmdCancel}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{sourcesLabel, searchAgainButton, okButton, cancelButton}) {
         caption(w->objectName(), [w](const QString& t) {
             if (auto* label = qobject_cast<QLabel*>(w))
                 label->setText(t);
@@ -79,20 +79,20 @@ void SourceSelectForm::Form_Load(LanguageTexts& texts, const Logger& logger)
 void SourceSelectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (lstSources->count() == 0 && !searching_)
+    if (sourceList->count() == 0 && !searching_)
         search();
 }
 
 bool SourceSelectForm::search()
 {
     if (!scanner_.listDevices()) {
-        lblStatus->setText(busyText_);
+        statusLabel->setText(busyText_);
         return false;
     }
     searching_ = true;
-    lstSources->clear();
-    cmdSearchAgain->setEnabled(false);
-    lblStatus->setText(searchingText_);
+    sourceList->clear();
+    searchAgainButton->setEnabled(false);
+    statusLabel->setText(searchingText_);
     return true;
 }
 
@@ -101,19 +101,19 @@ void SourceSelectForm::showDevices(const QList<ScannerDevice>& devices)
     if (!searching_)
         return;
     searching_ = false;
-    cmdSearchAgain->setEnabled(true);
-    lblStatus->setText(devices.isEmpty() ? noScannerText_ : QString());
+    searchAgainButton->setEnabled(true);
+    statusLabel->setText(devices.isEmpty() ? noScannerText_ : QString());
     const QString chosen = scanner_.chosenDevice();
     for (const ScannerDevice& device : devices) {
-        auto* item = new QListWidgetItem(device.label(), lstSources);
+        auto* item = new QListWidgetItem(device.label(), sourceList);
         item->setData(Qt::UserRole, device.name);
         item->setToolTip(device.name);
         if (device.name == chosen)
-            lstSources->setCurrentItem(item);
+            sourceList->setCurrentItem(item);
     }
-    if (!lstSources->currentItem() && lstSources->count() > 0)
-        lstSources->setCurrentRow(0);
-    lstSources->setFocus();
+    if (!sourceList->currentItem() && sourceList->count() > 0)
+        sourceList->setCurrentRow(0);
+    sourceList->setFocus();
 }
 
 void SourceSelectForm::showFailure(int number, const QString& description)
@@ -121,13 +121,13 @@ void SourceSelectForm::showFailure(int number, const QString& description)
     if (!searching_)
         return;
     searching_ = false;
-    cmdSearchAgain->setEnabled(true);
-    lblStatus->setText(QStringLiteral("Error #%1: %2").arg(number).arg(description));
+    searchAgainButton->setEnabled(true);
+    statusLabel->setText(QStringLiteral("Error #%1: %2").arg(number).arg(description));
 }
 
-void SourceSelectForm::cmdOK_Click()
+void SourceSelectForm::takeChosenScanner()
 {
-    const QListWidgetItem* item = lstSources->currentItem();
+    const QListWidgetItem* item = sourceList->currentItem();
     if (!item)
         return;
     scanner_.setChosenDevice(item->data(Qt::UserRole).toString());

@@ -19,12 +19,12 @@ class SourceSelectForm : public QDialog {
 public:
     SourceSelectForm(ScannerSource& scanner, LanguageTexts& texts, const Logger& logger, QWidget* parent = nullptr);
 
-    QLabel* lblSources = nullptr;
-    QListWidget* lstSources = nullptr;
-    QLabel* lblStatus = nullptr;
-    QPushButton* cmdSearchAgain = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
+    QLabel* sourcesLabel = nullptr;
+    QListWidget* sourceList = nullptr;
+    QLabel* statusLabel = nullptr;
+    QPushButton* searchAgainButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
     // Starts a search; false while the scanner is busy with a scan.
     bool search();
@@ -35,8 +35,8 @@ protected:
 private:
     void showDevices(const QList<ScannerDevice>& devices);
     void showFailure(int number, const QString& description);
-    void cmdOK_Click();
-    void Form_Load(LanguageTexts& texts, const Logger& logger);
+    void takeChosenScanner();
+    void loadCaptions(LanguageTexts& texts, const Logger& logger);
 
     ScannerSource& scanner_;
     bool searching_ = false;

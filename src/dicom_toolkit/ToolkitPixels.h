@@ -18,6 +18,11 @@ struct ToolkitPixels {
     int bitsStored = 0;
     bool isSigned = false;    // 16-bit values are then two's complement
 
+    // The largest pixel buffer (1 GiB) and side of an image the toolkit takes:
+    // whoever reads pixels from outside refuses more before allocating.
+    static constexpr std::size_t MaxBytes = std::size_t(1) << 30;
+    static constexpr int MaxSide = 65535;
+
     bool isEmpty() const { return data == nullptr || width <= 0 || height <= 0; }
     // The same buffer in the same layout: what caches of rendered pixels key on.
     bool operator==(const ToolkitPixels&) const = default;

@@ -1,6 +1,8 @@
 #include "enhancement/EnhancementJob.h"
 
 #include "core/StationError.h"
+#include "core/UidPath.h"
+#include "dicom_toolkit/ToolkitPixels.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,7 @@ namespace station {
 
 namespace {
 
-constexpr int kMaxSide = 65535;
+constexpr int kMaxSide = ToolkitPixels::MaxSide;
 
 [[noreturn]] void malformed(const QString& path, const QString& what)
 {
@@ -51,6 +53,9 @@ EnhancementJob EnhancementJob::read(const QString& path)
     QFile file(path);
     if (!file.exists())
         throw StationError(StationError::FileNotFound, QStringLiteral("Job file not found: ") + path);
+    // A pipe would block the read.
+    if (!QFileInfo(path).isFile())
+        throw StationError(StationError::PathFileAccessError, QStringLiteral("Job file is not a regular file: ") + path);
     // Six paths and two numbers: anything much larger is not a job file.
     if (file.size() > 64 * 1024)
         malformed(path, QStringLiteral("too large"));
@@ -81,7 +86,10 @@ EnhancementJob EnhancementJob::read(const QString& path)
         const int value = lines[index].trimmed().toInt(&ok);
         if (!ok || value <= 0 || value > kMaxSide)
             malformed(path, QStringLiteral("%1 (line %2) must be a number from 1 to %3, not \"%4\"")
-                                .arg(QLatin1String(name)).arg(index + 1).arg(kMaxSide).arg(lines[index].trimmed()));
+                                .arg(QLatin1String(name))
+                                .arg(index + 1)
+                                .arg(kMaxSide)
+                                .arg(UidPath::printable(lines[index].trimmed())));
         return value;
     };
     job.width = side(2, "width");

@@ -3,6 +3,8 @@
 #include "core/StationError.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace station {
@@ -61,8 +63,8 @@ void EnhancementParameters::readInto(const QString& path, EnhancementSettings& s
     QFile file(path);
     if (!file.exists())
         throw StationError(StationError::FileNotFound, QStringLiteral("Parameter file not found: ") + path);
-    // Parameter files are a few lines; anything large is not one.
-    if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
+    // Parameter files are a few lines; anything large is not one, and a pipe would block the read.
+    if (!QFileInfo(path).isFile() || file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly))
         throw StationError(StationError::PathFileAccessError, QStringLiteral("Parameter file not readable: ") + path);
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     for (int n = 0; n < lines.size(); ++n) {
@@ -83,7 +85,7 @@ void EnhancementParameters::readInto(const QString& path, EnhancementSettings& s
             if (kernelSeen)
                 *kernelSeen = true;
         } else if (key == QLatin1String("gains")) {
-            const QStringList parts = value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList parts = value.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             if (parts.isEmpty() || parts.size() > 12)
                 malformed(path, n + 1, QStringLiteral("gains needs 1 to 12 values"));
             settings.gains.clear();

@@ -10,7 +10,7 @@ namespace station {
 // starts a comment, keys are compared without case, blanks are trimmed):
 //
 //   kernel   = 16               largest structure enhanced, in pixels (1 .. 4096)
-//   gains    = 1.6 1.8 1.5 1.2  band gains, finest first (1 to 12 values, 0 .. 10)
+//   gains    = 1.6 1.8 1.5 1.2  band gains, finest first (1 to 12 values, 0 .. 10, blanks or tabs between)
 //   residual = 1.0              gain below the coarsest band (0 .. 4)
 //   noise    = 2.5              noise limit in noise deviations (0 .. 100)
 //   limit    = 0.08             largest change per band, fraction of the range (0 .. 1)

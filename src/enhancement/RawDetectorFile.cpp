@@ -3,6 +3,7 @@
 #include "core/StationError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <bit>
@@ -14,8 +15,16 @@ RawDetectorFile RawDetectorFile::read(const QString& path, int width, int height
     QFile file(path);
     if (!file.exists())
         throw StationError(StationError::FileNotFound, QStringLiteral("Input file not found: ") + path);
+    // A pipe or device would block the read or never end.
+    if (!QFileInfo(path).isFile())
+        throw StationError(StationError::PathFileAccessError, QStringLiteral("Input is not a regular file: ") + path);
     const qint64 samples = qint64(width) * qint64(height);
     const qint64 size = file.size();
+    // Checked before anything is read: the enhancement needs several times the file's size.
+    if (samples > qint64(ToolkitPixels::MaxBytes) || size > qint64(ToolkitPixels::MaxBytes))
+        throw StationError(StationError::OutOfMemory,
+                           QStringLiteral("Raw file %1 of %2 x %3 pixels exceeds the station's limit of %4 bytes")
+                               .arg(path).arg(width).arg(height).arg(qint64(ToolkitPixels::MaxBytes)));
     if (samples <= 0 || (size != samples * 2 && size != samples))
         throw StationError(StationError::TypeMismatch,
                            QStringLiteral("Raw file %1 has %2 bytes; %3 x %4 pixels need %5 or %6")

@@ -11,8 +11,9 @@ namespace station {
 // bytes each (little endian) or one byte each; the file's size tells which.
 class RawDetectorFile {
 public:
-    // Throws StationError: 53 when missing, 75 when unreadable, 13 when its
-    // size fits neither sample size.
+    // Throws StationError: 53 when missing, 75 when unreadable or not a
+    // regular file, 13 when its size fits neither sample size, 7 when its
+    // pixels would exceed the toolkit's limit (nothing is read then).
     static RawDetectorFile read(const QString& path, int width, int height);
 
     // Valid while this object lives. Bits Stored follows the largest sample

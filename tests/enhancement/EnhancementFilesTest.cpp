@@ -1,12 +1,14 @@
 #include "core/StationError.h"
 #include "enhancement/EnhancementJob.h"
 #include "enhancement/EnhancementParameters.h"
+#include "enhancement/RawDetectorFile.h"
 #include "support/TestStation.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace station;
 
@@ -93,7 +95,7 @@ TEST(EnhancementParameters, BodyPartValuesReplaceTheStationWideOnes)
 {
     QTemporaryDir dir;
     const QString gop = writeText(dir, "medium.gop", "# all body parts\r\nnoise = 2.5\r\nLIMIT = 0.08\r\ngains = 9\r\n");
-    const QString par = writeText(dir, "p.par", "kernel = 32  # five bands\ngains = 1.5 1.8  1.2\nresidual=0.9\n");
+    const QString par = writeText(dir, "p.par", "kernel = 32  # five bands\ngains = 1.5 1.8\t1.2\nresidual=0.9\n");
     const EnhancementSettings s = EnhancementParameters::load(par, gop);
     EXPECT_EQ(s.kernel, 32);
     EXPECT_EQ(s.bandCount(), 5);
@@ -143,4 +145,23 @@ TEST(EnhancementParameters, EveryShippedBodyPartHasThreeStrengthsThatLoad)
             EXPECT_GE(s.bandCount(), 3);
             EXPECT_GT(s.gain(1), 1.0);
         }
+}
+
+TEST(EnhancementFiles, PipesAndRawFilesBeyondTheToolkitsLimitAreRefusedBeforeReading)
+{
+    QTemporaryDir dir;
+    // A pipe nobody writes to would block each reader for good.
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(errorOf([&] { EnhancementJob::read(pipe); }).number(), StationError::PathFileAccessError);
+    EXPECT_EQ(errorOf([&] { EnhancementParameters::load(pipe); }).number(), StationError::PathFileAccessError);
+    EXPECT_EQ(errorOf([&] { RawDetectorFile::read(pipe, 10, 10); }).number(), StationError::PathFileAccessError);
+
+    // 32768 x 16385 two-byte samples: just over 1 GiB, a sparse file that is never read.
+    QFile big(dir.filePath("big.raw"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(qint64(32768) * 16385 * 2));
+    big.close();
+    const StationError e = errorOf([&] { RawDetectorFile::read(big.fileName(), 32768, 16385); });
+    EXPECT_EQ(e.number(), StationError::OutOfMemory);
+    EXPECT_TRUE(e.description().contains("limit")) << e.description().toStdString();
 }

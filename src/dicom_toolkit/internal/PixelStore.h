@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dicom_toolkit/ToolkitPixels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,9 +21,8 @@ public:
     PixelStore(PixelStore&&) noexcept = default;
     PixelStore& operator=(PixelStore&&) noexcept = default;
 
-    // Largest pixel buffer the station accepts (1 GiB) and largest side.
-    static constexpr std::size_t MaxBytes = std::size_t(1) << 30;
-    static constexpr int MaxSide = 65535;
+    static constexpr std::size_t MaxBytes = ToolkitPixels::MaxBytes;
+    static constexpr int MaxSide = ToolkitPixels::MaxSide;
 
     bool isEmpty() const { return !buffer_; }
     int width() const { return width_; }

@@ -2,7 +2,9 @@
 
 #include "core/DateTexts.h"
 #include "dicom_toolkit/DicomTags.h"
+#include "dicom_toolkit/PersonName.h"
 #include "dicom_toolkit/ToolkitQuery.h"
+#include "worklist/IncomingText.h"
 
 #include <QDate>
 
@@ -52,14 +54,14 @@ ToolkitDataset PatientQuery::identifier(const QString& lastName, const QString& 
 PatientQueryHit PatientQuery::hitFrom(const ToolkitDataset& match)
 {
     PatientQueryHit hit;
-    hit.patientId = match.text(tag::PatientID);
-    const QStringList name = match.text(tag::PatientName).split(QLatin1Char('^'));
-    hit.lastName = name.value(0).trimmed();
-    hit.firstName = name.value(1).trimmed();
+    hit.patientId = IncomingText::bounded(match.text(tag::PatientID), IncomingText::LongString);
+    const PersonName name = PersonName::parse(match.text(tag::PatientName));
+    hit.lastName = IncomingText::bounded(name.familyName, IncomingText::NamePart);
+    hit.firstName = IncomingText::bounded(name.givenName, IncomingText::NamePart);
     const QString birth = match.text(tag::PatientBirthDate).trimmed();
     const QDate date = QDate::fromString(birth, QStringLiteral("yyyyMMdd"));
-    hit.birthDate = date.isValid() ? DateTexts::shortDate(date) : birth;
-    hit.sex = match.text(tag::PatientSex);
+    hit.birthDate = date.isValid() ? DateTexts::shortDate(date) : IncomingText::bounded(birth, IncomingText::ShortString);
+    hit.sex = IncomingText::bounded(match.text(tag::PatientSex), IncomingText::ShortString);
     return hit;
 }
 

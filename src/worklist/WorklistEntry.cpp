@@ -2,6 +2,8 @@
 
 #include "core/DateTexts.h"
 #include "dicom_toolkit/DicomTags.h"
+#include "dicom_toolkit/PersonName.h"
+#include "worklist/IncomingText.h"
 
 #include <QDate>
 #include <QTime>
@@ -61,32 +63,34 @@ WorklistEntry WorklistEntry::fromAppointment(const WorklistDatabase::Appointment
 {
     WorklistEntry e;
     e.time = a.TerminZeit.time().toString(QStringLiteral("HH:mm:ss"));
-    e.lastName = a.LastName;
-    e.firstName = a.FirstName;
+    e.lastName = IncomingText::bounded(a.LastName, IncomingText::NamePart);
+    e.firstName = IncomingText::bounded(a.FirstName, IncomingText::NamePart);
     const QDate birth = QDate::fromString(a.Birthdate, Qt::ISODate);
-    e.birthDate = birth.isValid() ? DateTexts::shortDate(birth) : a.Birthdate;
-    e.patientId = a.PATID;
-    e.sex = a.Sex;
-    e.accessionNumber = a.AccessionNumber.value_or(QString());
-    e.bodyPart = a.TerminBodypart.value_or(QString());
-    e.studyDescription = a.StudyDescription.value_or(QString());
+    e.birthDate = birth.isValid() ? DateTexts::shortDate(birth) : IncomingText::bounded(a.Birthdate, IncomingText::ShortString);
+    e.patientId = IncomingText::bounded(a.PATID, IncomingText::LongString);
+    e.sex = IncomingText::bounded(a.Sex, IncomingText::ShortString);
+    e.accessionNumber = IncomingText::bounded(a.AccessionNumber.value_or(QString()), IncomingText::ShortString);
+    e.bodyPart = IncomingText::bounded(a.TerminBodypart.value_or(QString()), IncomingText::ShortString);
+    e.studyDescription = IncomingText::bounded(a.StudyDescription.value_or(QString()), IncomingText::LongString);
     return e;
 }
 
 WorklistEntry WorklistEntry::fromMatch(const ToolkitDataset& match)
 {
     WorklistEntry e;
-    const QStringList name = match.text(tag::PatientName).split(QLatin1Char('^'));
-    e.lastName = withoutApostrophes(name.value(0).trimmed());
-    e.firstName = withoutApostrophes(name.value(1).trimmed());
-    e.middleName = withoutApostrophes(name.value(2).trimmed());
-    e.accessionNumber = match.text(tag::AccessionNumber);
-    e.bodyPart = match.text(tag::BodyPartExamined);
-    e.studyDescription = match.text(tag::StudyDescription);
-    e.time = timeText(match.firstItem(tag::ScheduledProcedureStepSequence).text(tag::ScheduledProcedureStepStartTime));
-    e.birthDate = dateText(match.text(tag::PatientBirthDate));
-    e.patientId = match.text(tag::PatientID);
-    e.sex = match.text(tag::PatientSex);
+    const PersonName name = PersonName::parse(match.text(tag::PatientName));
+    e.lastName = withoutApostrophes(IncomingText::bounded(name.familyName, IncomingText::NamePart));
+    e.firstName = withoutApostrophes(IncomingText::bounded(name.givenName, IncomingText::NamePart));
+    e.middleName = withoutApostrophes(IncomingText::bounded(name.middleName, IncomingText::NamePart));
+    e.accessionNumber = IncomingText::bounded(match.text(tag::AccessionNumber), IncomingText::ShortString);
+    e.bodyPart = IncomingText::bounded(match.text(tag::BodyPartExamined), IncomingText::ShortString);
+    e.studyDescription = IncomingText::bounded(match.text(tag::StudyDescription), IncomingText::LongString);
+    e.time = IncomingText::bounded(
+        timeText(match.firstItem(tag::ScheduledProcedureStepSequence).text(tag::ScheduledProcedureStepStartTime)),
+        IncomingText::ShortString);
+    e.birthDate = IncomingText::bounded(dateText(match.text(tag::PatientBirthDate)), IncomingText::ShortString);
+    e.patientId = IncomingText::bounded(match.text(tag::PatientID), IncomingText::LongString);
+    e.sex = IncomingText::bounded(match.text(tag::PatientSex), IncomingText::ShortString);
     return e;
 }
 

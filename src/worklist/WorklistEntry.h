@@ -44,8 +44,10 @@ struct WorklistEntry {
     // data has always shown it as an acute accent (U+00B4).
     static QString withoutApostrophes(const QString& name);
 
+    // Both take texts as IncomingText bounds them.
     static WorklistEntry fromAppointment(const WorklistDatabase::Appointment& appointment);
-    // A match of the worklist query. Whatever the match lacks stays empty.
+    // A match of the worklist query. Whatever the match lacks stays empty; the
+    // name is the alphabetic one (PersonName).
     static WorklistEntry fromMatch(const ToolkitDataset& match);
 };
 

@@ -65,6 +65,18 @@ TEST(PatientQueryIdentifier, SendsTheIdAlwaysAndNameAndBirthDateOnlyWhenGiven)
     }
 }
 
+TEST(PatientQuery, AHitTakesTheAlphabeticNameAndBoundedTexts)
+{
+    ToolkitDataset match;
+    match.setText(tag::PatientName, "Yamada^Tarou=山田^太郎");
+    match.setText(tag::PatientID, "J\x1b" + QString(100, '1'));
+    match.setText(tag::PatientBirthDate, "19600201");
+    match.setText(tag::PatientSex, "M\n");
+    EXPECT_EQ(PatientQuery::hitFrom(match),
+              (PatientQueryHit{QString(64, '1').prepend('J').left(64), "Yamada", "Tarou",
+                               DateTexts::shortDate(QDate(1960, 2, 1)), "M"}));
+}
+
 TEST(PatientQuery, FindsPatientsAtThePartnerWithTheirNamesIntact)
 {
     QueryPartner partner(std::vector<test::StoredPatient>{

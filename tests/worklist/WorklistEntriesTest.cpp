@@ -72,6 +72,9 @@ TEST(WorklistEntry, ReadsAMatchColumnByColumnLeavingWhatItLacksEmpty)
         {match("O'Brien^Sean", "0915"), {"09:15:00", "O´Brien", "Sean", ""}},
         {match("D'Arcy^Anne-Marie^O'Neil", "071500.123456"), {"07:15:00", "D´Arcy", "Anne-Marie", "O´Neil"}},
         {match("Solo", "8"), {"8", "Solo", "", ""}},
+        // Only the alphabetic group; the ideographic one when that is all there is.
+        {match("Yamada^Tarou=山田^太郎=やまだ^たろう", "1015"), {"10:15:00", "Yamada", "Tarou", ""}},
+        {match("=山田^太郎", "1015"), {"10:15:00", "山田", "太郎", ""}},
         {match("", QString()), {"", "", "", ""}},
     };
     for (const auto& c : cases) {
@@ -146,6 +149,41 @@ TEST(LocalAppointments, ListEveryAppointmentUntilARequiredValueIsMissing)
     // A missing database is logged the same way and lists nothing.
     EXPECT_TRUE(LocalAppointments::load(station.path("station/gdt/none.dat"), station.context().logger).isEmpty());
     EXPECT_EQ(station.readFile("Logs/Error.log").count("WorklistForm WLQueryLocal"), 2);
+}
+
+TEST(WorklistEntry, TakesTextsWithoutControlCharactersAndNoLongerThanTheirAttributes)
+{
+    // What a faulty node or practice system sends must not make the images of
+    // the entry invalid: the patient ID and descriptions hold 64 characters,
+    // accession number, sex and body part 16, each name part 64.
+    const QString controls = QStringLiteral("Ber\x1b[1mg\x07\t");
+    ToolkitDataset match;
+    match.setText(tag::PatientName, controls + "^" + QString(5000, 'N') + "^Mid\r\n");
+    match.setText(tag::PatientID, QString(2000, '7'));
+    match.setText(tag::PatientSex, "FEMALEFEMALEFEMALEFEMALE");
+    match.setText(tag::AccessionNumber, QString(300, 'A'));
+    match.setText(tag::BodyPartExamined, "HAND\x01" + QString(40, 'H'));
+    match.setText(tag::StudyDescription, QString(1000, 'S'));
+
+    WorklistDatabase::Appointment appointment;
+    appointment.LastName = controls;
+    appointment.FirstName = QString(5000, 'N');
+    appointment.PATID = QString(2000, '7');
+    appointment.Sex = "FEMALEFEMALEFEMALEFEMALE";
+    appointment.AccessionNumber = QString(300, 'A');
+    appointment.TerminBodypart = "HAND\x01" + QString(40, 'H');
+    appointment.StudyDescription = QString(1000, 'S');
+
+    for (const WorklistEntry& e : {WorklistEntry::fromMatch(match), WorklistEntry::fromAppointment(appointment)}) {
+        EXPECT_EQ(e.lastName, "Ber[1mg");
+        EXPECT_EQ(e.firstName, QString(64, 'N'));
+        EXPECT_EQ(e.patientId, QString(64, '7'));
+        EXPECT_EQ(e.sex, "FEMALEFEMALEFEMA");
+        EXPECT_EQ(e.accessionNumber, QString(16, 'A'));
+        EXPECT_EQ(e.bodyPart, "HAND" + QString(12, 'H'));
+        EXPECT_EQ(e.studyDescription, QString(64, 'S'));
+    }
+    EXPECT_EQ(WorklistEntry::fromMatch(match).middleName, "Mid");
 }
 
 TEST(WorklistModel, SortsAscendingByTheChosenColumnKeepingLocalRowsAheadOnEqualTimes)

@@ -114,20 +114,20 @@ TEST(ImgProcPreview, ShowsThreeDifferentResultsAndAppliesTheChosenOne)
         QCoreApplication::processEvents();
         std::vector<QImage> panels;
         for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(preview.DicomViewer1[i]->imageCount(), 1);
-            EXPECT_TRUE(preview.cmdApply[i]->isEnabled());
-            panels.push_back(preview.DicomViewer1[i]->grab().toImage());
+            ASSERT_EQ(preview.resultViewers[i]->imageCount(), 1);
+            EXPECT_TRUE(preview.applyButtons[i]->isEnabled());
+            panels.push_back(preview.resultViewers[i]->grab().toImage());
         }
         EXPECT_NE(panels[0], panels[1]);
         EXPECT_NE(panels[1], panels[2]);
-        EXPECT_EQ(preview.cmdApply[0]->text(), QStringList({"Weich übernehmen", "Apply soft", "Använd mjuk"})[language]);
+        EXPECT_EQ(preview.applyButtons[0]->text(), QStringList({"Weich übernehmen", "Apply soft", "Använd mjuk"})[language]);
         grabFor(&preview, QStringLiteral("ImgProcPreview-%1").arg(language));
 
         QSignalSpy applied(&preview, &ImgProcPreview::applied);
-        QTest::mouseClick(preview.cmdApply[1], Qt::LeftButton);
+        QTest::mouseClick(preview.applyButtons[1], Qt::LeftButton);
         ASSERT_EQ(applied.size(), 1);
-        EXPECT_EQ(preview.cmdApply[1]->text(), "OK");
-        EXPECT_FALSE(preview.cmdApply[1]->isEnabled());
+        EXPECT_EQ(preview.applyButtons[1]->text(), "OK");
+        EXPECT_FALSE(preview.applyButtons[1]->isEnabled());
         EXPECT_EQ(QDir(station.ctx.folders.scanFolder()).entryList(QDir::Files),
                   QStringList{preview.preview().result(1).instanceUid() + ".dcm"});
         preview.close();
@@ -148,7 +148,7 @@ TEST(ImgProcPreview, WarnsWithMessage55WhenTheRawFileIsMissing)
     EXPECT_EQ(warnings.first(), station.ctx.messages.text(55));
     EXPECT_FALSE(warnings.first().isEmpty());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(preview.DicomViewer1[i]->imageCount(), 0);
+        EXPECT_EQ(preview.resultViewers[i]->imageCount(), 0);
 }
 
 TEST(PresetsForm, LoadsTheStoredBodyPartAndSavesSevenLinesThroughTheWriter)
@@ -159,30 +159,30 @@ TEST(PresetsForm, LoadsTheStoredBodyPartAndSavesSevenLinesThroughTheWriter)
         station.ctx.settings.BodypartIndex = 1;
         PresetsForm* form = station.presets();
         form->show();
-        EXPECT_EQ(form->cmbBodypart->currentText(), "Knee");
-        EXPECT_EQ(form->txtwindoww->text(), "-20");  // the shipped knee preset: -20 | 0, 15 | 3
-        EXPECT_EQ(form->sldEnhance->value(), 15);
-        EXPECT_EQ(form->sldLength->value(), 3);
+        EXPECT_EQ(form->bodypartBox->currentText(), "Knee");
+        EXPECT_EQ(form->widthOffsetEdit->text(), "-20");  // the shipped knee preset: -20 | 0, 15 | 3
+        EXPECT_EQ(form->edgeStrengthSlider->value(), 15);
+        EXPECT_EQ(form->edgeLengthSlider->value(), 3);
         EXPECT_EQ(form->windowTitle(), QStringList({"Bildvorgaben", "Image presets", "Bildinställningar"})[language]);
         grabFor(form, QStringLiteral("PresetsForm-%1").arg(language));
 
         // Letters are not taken by the offsets; "-12" is.
-        form->txtwindoww->clear();
-        QTest::keyClicks(form->txtwindoww, "a-1b2");
-        EXPECT_EQ(form->txtwindoww->text(), "-12");
+        form->widthOffsetEdit->clear();
+        QTest::keyClicks(form->widthOffsetEdit, "a-1b2");
+        EXPECT_EQ(form->widthOffsetEdit->text(), "-12");
         // The rotation list is not typed into.
-        QTest::keyClicks(form->cboRot, "2");
-        EXPECT_EQ(form->cboRot->currentIndex(), 0);
-        form->cboRot->setCurrentIndex(1);  // 90°
-        form->cboFlip->setCurrentIndex(2);
-        form->cboAutoFilter->setCurrentIndex(3);
-        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+        QTest::keyClicks(form->rotationBox, "2");
+        EXPECT_EQ(form->rotationBox->currentIndex(), 0);
+        form->rotationBox->setCurrentIndex(1);  // 90°
+        form->flipBox->setCurrentIndex(2);
+        form->autoFilterBox->setCurrentIndex(3);
+        QTest::mouseClick(form->saveButton, Qt::LeftButton);
         const QStringList lines = station.presetLines("Knee");
         EXPECT_EQ(lines, (QStringList{"-12 | 0", "15 | 3", " 3 ", " 2 ", " 1 ", " 2 ", " 3 "}));
         const QByteArray first = station.folder.readFile("LUT/Knee/defaultwl.ini");
-        QTest::mouseClick(form->cmdSave, Qt::LeftButton);
+        QTest::mouseClick(form->saveButton, Qt::LeftButton);
         EXPECT_EQ(station.folder.readFile("LUT/Knee/defaultwl.ini"), first);
-        EXPECT_TRUE(form->cmdSave->isEnabled());
+        EXPECT_TRUE(form->saveButton->isEnabled());
         form->close();
         QCoreApplication::processEvents();
     }
@@ -193,27 +193,27 @@ TEST(PresetsForm, PicksWithMessage25ForMissingPresetsAndAnIndexBeyondTheListSele
     WindowStation station;
     station.ctx.settings.BodypartIndex = 3;  // three entries
     PresetsForm* form = station.presets();
-    EXPECT_EQ(form->cmbBodypart->currentIndex(), 0);
+    EXPECT_EQ(form->bodypartBox->currentIndex(), 0);
     EXPECT_TRUE(station.shown.isEmpty());
-    EXPECT_EQ(form->sldEnhance->value(), 18);  // the hand
+    EXPECT_EQ(form->edgeStrengthSlider->value(), 18);  // the hand
 
     // "Skull" has no folder: message 25, the "Default" preset instead.
     QFile::copy(test::sourceFolder() + "/data/station/LUT/Knee/defaultwl.ini", station.ctx.folders.lutFolder() + "/x");
     QFile::remove(station.ctx.folders.lutFolder() + "/Default/defaultwl.ini");
     QFile::copy(test::sourceFolder() + "/data/station/LUT/Skull/defaultwl.ini",
                 station.ctx.folders.lutFolder() + "/Default/defaultwl.ini");
-    form->cmbBodypart->setCurrentIndex(2);
-    emit form->cmbBodypart->activated(2);
+    form->bodypartBox->setCurrentIndex(2);
+    emit form->bodypartBox->activated(2);
     EXPECT_EQ(station.shown, QStringList{station.ctx.messages.text(25)});
-    EXPECT_EQ(form->txtwindoww->text(), "-60");  // the skull's values, stored as "Default"
+    EXPECT_EQ(form->widthOffsetEdit->text(), "-60");  // the skull's values, stored as "Default"
     EXPECT_EQ(station.ctx.settings.BodypartIndex, 2);
     EXPECT_EQ(station.ctx.store.text("Default", "BodypartIndex", ""), "2");
 
     // Without a "Default" preset either: message 25 twice, the controls keep their values.
     QFile::remove(station.ctx.folders.lutFolder() + "/Default/defaultwl.ini");
-    emit form->cmbBodypart->activated(2);
+    emit form->bodypartBox->activated(2);
     EXPECT_EQ(station.shown.size(), 3);
-    EXPECT_EQ(form->txtwindoww->text(), "-60");
+    EXPECT_EQ(form->widthOffsetEdit->text(), "-60");
     delete form;
 }
 
@@ -227,15 +227,15 @@ TEST(PresetsForm, HandsTheMouseToolBackAndAnnouncesADeletedBodyPart)
     ASSERT_EQ(tools.size(), 1);
     EXPECT_EQ(tools.last().first().toInt(), PresetsForm::RegionToolWhileOpen);
 
-    form->cmbBodypart->setCurrentIndex(1);
+    form->bodypartBox->setCurrentIndex(1);
     form->deleteBodypart();
     EXPECT_FALSE(QDir(station.ctx.folders.lutFolder() + "/Knee").exists());
     ASSERT_EQ(removed.size(), 1);
     EXPECT_EQ(removed.first().first().toInt(), 1);
-    EXPECT_EQ(form->cmbBodypart->count(), 2);
-    EXPECT_FALSE(form->cmdDelete->isVisible());
+    EXPECT_EQ(form->bodypartBox->count(), 2);
+    EXPECT_FALSE(form->deleteButton->isVisible());
 
-    QTest::mouseClick(form->cmdClose, Qt::LeftButton);
+    QTest::mouseClick(form->closeButton, Qt::LeftButton);
     ASSERT_EQ(tools.size(), 2);
     EXPECT_EQ(tools.last().first().toInt(), 8);
     EXPECT_FALSE(station.ctx.store.text("Position", "PresetsForm", "").isEmpty());
@@ -257,22 +257,22 @@ TEST(PresetsForm, DeletesAndSavesOnlyInsideTheBodyPartsOwnFolder)
     form->showInformation = [](const QString&) {};
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(names[i].toStdString());
-        form->cmbBodypart->setCurrentIndex(1);
+        form->bodypartBox->setCurrentIndex(1);
         form->deleteBodypart();
         form->save();
-        EXPECT_EQ(form->cmbBodypart->itemText(1), names[i]);
-        form->cmbBodypart->removeItem(1);
+        EXPECT_EQ(form->bodypartBox->itemText(1), names[i]);
+        form->bodypartBox->removeItem(1);
         EXPECT_TRUE(QFile::exists(lut + "/Hand/defaultwl.ini"));
         EXPECT_FALSE(QFile::exists(station.ctx.AppFolder + "/defaultwl.ini"));
         EXPECT_FALSE(QFile::exists(lut + "/defaultwl.ini"));
     }
     EXPECT_EQ(station.folder.readFile("Logs/Error.log").count("PresetsForm cmdDelete_Click"), 3);
 
-    form->cmbBodypart->setCurrentIndex(1);  // "Linked"
+    form->bodypartBox->setCurrentIndex(1);  // "Linked"
     form->deleteBodypart();
     EXPECT_TRUE(QFile::exists(outside.filePath("keep.txt")));
     EXPECT_FALSE(QFileInfo(lut + "/Linked").isSymLink());
-    EXPECT_EQ(form->cmbBodypart->count(), 1);
+    EXPECT_EQ(form->bodypartBox->count(), 1);
     delete form;
 }
 
@@ -282,7 +282,7 @@ TEST(PresetsForm, EveryWayOfClosingHandsTheMouseToolBackAndKeepsThePlace)
         const char* way;
         std::function<void(PresetsForm*)> close;
     } ways[] = {
-        {"Close button", [](PresetsForm* f) { QTest::mouseClick(f->cmdClose, Qt::LeftButton); }},
+        {"Close button", [](PresetsForm* f) { QTest::mouseClick(f->closeButton, Qt::LeftButton); }},
         {"Escape key", [](PresetsForm* f) { QTest::keyClick(f, Qt::Key_Escape); }},
         {"close box", [](PresetsForm* f) { f->close(); }},
     };

@@ -27,40 +27,40 @@ ImgProcPreview::ImgProcPreview(const Logger& logger, const SettingsStore& store,
     setModal(true);
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < 3; ++i) {
-        DicomViewer1[i] = new DicomViewer(this);
-        DicomViewer1[i]->setObjectName(QStringLiteral("DicomViewer1_%1").arg(i));
-        DicomViewer1[i]->setMinimumSize(300, 360);
-        grid->addWidget(DicomViewer1[i], 0, i);
-        cmdApply[i] = new QPushButton(QString::fromLatin1(kApplyCaptions[i]), this);
-        cmdApply[i]->setObjectName(QStringLiteral("cmdApply_%1").arg(i));
-        cmdApply[i]->setEnabled(false);
-        grid->addWidget(cmdApply[i], 1, i);
-        connect(cmdApply[i], &QPushButton::clicked, this, [this, i] { apply(i); });
+        resultViewers[i] = new DicomViewer(this);
+        resultViewers[i]->setObjectName(QStringLiteral("DicomViewer1_%1").arg(i));
+        resultViewers[i]->setMinimumSize(300, 360);
+        grid->addWidget(resultViewers[i], 0, i);
+        applyButtons[i] = new QPushButton(QString::fromLatin1(kApplyCaptions[i]), this);
+        applyButtons[i]->setObjectName(QStringLiteral("cmdApply_%1").arg(i));
+        applyButtons[i]->setEnabled(false);
+        grid->addWidget(applyButtons[i], 1, i);
+        connect(applyButtons[i], &QPushButton::clicked, this, [this, i] { apply(i); });
     }
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    grid->addWidget(lblStatus, 2, 0, 1, 2);
-    grid->addWidget(ProgressBar1, 2, 2);
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar->setRange(0, 100);
+    grid->addWidget(statusLabel, 2, 0, 1, 2);
+    grid->addWidget(progressBar, 2, 2);
 
     showWarning = [this](const QString& text) { QMessageBox::warning(this, applicationTitle_, text); };
     connect(&preview_, &EnhancementPreview::resultReady, this, &ImgProcPreview::showResult);
     connect(&preview_, &EnhancementPreview::resultFailed, this,
-            [this](int, const QString& message) { lblStatus->setText(message); });
-    connect(&preview_, &EnhancementPreview::progressChanged, ProgressBar1, &QProgressBar::setValue);
-    connect(&preview_, &EnhancementPreview::finished, this, [this] { ProgressBar1->setValue(100); });
+            [this](int, const QString& message) { statusLabel->setText(message); });
+    connect(&preview_, &EnhancementPreview::progressChanged, progressBar, &QProgressBar::setValue);
+    connect(&preview_, &EnhancementPreview::finished, this, [this] { progressBar->setValue(100); });
 
-    Timer1.setSingleShot(true);
-    Timer1.setInterval(0);
-    connect(&Timer1, &QTimer::timeout, this, &ImgProcPreview::generate);
-    Form_Load(texts);
+    generationTimer_.setSingleShot(true);
+    generationTimer_.setInterval(0);
+    connect(&generationTimer_, &QTimer::timeout, this, &ImgProcPreview::generate);
+    loadCaptionsAndPlacement(texts);
 }
 
 ImgProcPreview::~ImgProcPreview() = default;
 
-void ImgProcPreview::Form_Load(LanguageTexts* texts)
+void ImgProcPreview::loadCaptionsAndPlacement(LanguageTexts* texts)
 {
     ErrorGuard guard(logger_, QStringLiteral("ImgProcPreview Form_Load"));
     guard.step([&] {
@@ -70,7 +70,7 @@ void ImgProcPreview::Form_Load(LanguageTexts* texts)
         const QString title = texts->ComponentText(objectName());
         if (!title.isEmpty())
             setWindowTitle(title);
-        for (QPushButton* button : cmdApply) {
+        for (QPushButton* button : applyButtons) {
             const QString text = texts->ComponentText(button->objectName());
             if (!text.isEmpty())
                 button->setText(text);
@@ -89,47 +89,47 @@ void ImgProcPreview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Once per opening, after the window is on the screen.
-    if (!preview_.isRunning() && !preview_.result(0).hasPixels() && !Timer1.isActive())
-        Timer1.start();
+    if (!preview_.isRunning() && !preview_.result(0).hasPixels() && !generationTimer_.isActive())
+        generationTimer_.start();
 }
 
 void ImgProcPreview::generate()
 {
     switch (preview_.generate(current_, bodypart_, captions_)) {
     case EnhancementPreview::Start::RawFileMissing:
-        lblStatus->setText(messages_.text(55));
+        statusLabel->setText(messages_.text(55));
         showWarning(messages_.text(55));
         break;
     case EnhancementPreview::Start::NoImage:
     case EnhancementPreview::Start::Busy:
         break;
     case EnhancementPreview::Start::Started:
-        ProgressBar1->setValue(0);
+        progressBar->setValue(0);
         break;
     }
 }
 
 void ImgProcPreview::showResult(int strength)
 {
-    DicomViewer* viewer = DicomViewer1[strength];
+    DicomViewer* viewer = resultViewers[strength];
     viewer->clearImages();
     ToolkitImage image = preview_.result(strength);
     image.display().fitToWindow = true;
     viewer->addImage(image);
     viewer->refresh();
-    cmdApply[strength]->setEnabled(true);
+    applyButtons[strength]->setEnabled(true);
 }
 
 void ImgProcPreview::apply(int strength)
 {
-    cmdApply[strength]->setEnabled(false);
+    applyButtons[strength]->setEnabled(false);
     ErrorGuard guard(logger_, QStringLiteral("ImgProcPreview cmdApply_Click"));
     QString file;
     if (guard.step([&] { file = preview_.apply(strength); })) {
-        cmdApply[strength]->setText(QStringLiteral("OK"));
+        applyButtons[strength]->setText(QStringLiteral("OK"));
         emit applied(file);
     } else {
-        cmdApply[strength]->setEnabled(true);
+        applyButtons[strength]->setEnabled(true);
     }
 }
 

@@ -36,10 +36,10 @@ public:
                    const QStringList& captions, QWidget* owner = nullptr);
     ~ImgProcPreview() override;
 
-    DicomViewer* DicomViewer1[3] = {};
-    QPushButton* cmdApply[3] = {};
-    QLabel* lblStatus = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    DicomViewer* resultViewers[3] = {};
+    QPushButton* applyButtons[3] = {};
+    QLabel* statusLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
 
     // Shows a warning box with the application title; tests replace it.
     std::function<void(const QString& text)> showWarning;
@@ -57,7 +57,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void Form_Load(LanguageTexts* texts);
+    void loadCaptionsAndPlacement(LanguageTexts* texts);
     void generate();
     void showResult(int strength);
     void apply(int strength);
@@ -70,7 +70,7 @@ private:
     QString bodypart_;
     QStringList captions_;
     EnhancementPreview preview_;
-    QTimer Timer1;
+    QTimer generationTimer_;
 };
 
 }  // namespace station

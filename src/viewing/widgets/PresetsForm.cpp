@@ -63,40 +63,40 @@ PresetsForm::PresetsForm(const Logger& logger, const SettingsStore& store, Setti
     setAttribute(Qt::WA_DeleteOnClose);
     showInformation = [this](const QString& text) { QMessageBox::information(this, applicationTitle_, text); };
 
-    cmbBodypart = new QComboBox(this);
-    cmbBodypart->setObjectName(QStringLiteral("cmbBodypart"));
-    txtwindoww = new QLineEdit(this);
-    txtwindoww->setObjectName(QStringLiteral("txtwindoww"));
-    txtwindowl = new QLineEdit(this);
-    txtwindowl->setObjectName(QStringLiteral("txtwindowl"));
+    bodypartBox = new QComboBox(this);
+    bodypartBox->setObjectName(QStringLiteral("cmbBodypart"));
+    widthOffsetEdit = new QLineEdit(this);
+    widthOffsetEdit->setObjectName(QStringLiteral("txtwindoww"));
+    levelOffsetEdit = new QLineEdit(this);
+    levelOffsetEdit->setObjectName(QStringLiteral("txtwindowl"));
     // Digits and the minus sign only.
-    for (QLineEdit* box : {txtwindoww, txtwindowl})
+    for (QLineEdit* box : {widthOffsetEdit, levelOffsetEdit})
         box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9]*")), box));
-    sldEnhance = slider(QStringLiteral("sldEnhance"), 30, this);
-    sldLength = slider(QStringLiteral("sldLength"), 50, this);
-    cboRot = new QComboBox(this);
-    cboRot->setObjectName(QStringLiteral("cboRot"));
-    cboFlip = new QComboBox(this);
-    cboFlip->setObjectName(QStringLiteral("cboFlip"));
-    cboAutoFilter = new QComboBox(this);
-    cboAutoFilter->setObjectName(QStringLiteral("cboAutoFilter"));
-    for (QComboBox* box : {cmbBodypart, cboRot, cboFlip})
+    edgeStrengthSlider = slider(QStringLiteral("sldEnhance"), 30, this);
+    edgeLengthSlider = slider(QStringLiteral("sldLength"), 50, this);
+    rotationBox = new QComboBox(this);
+    rotationBox->setObjectName(QStringLiteral("cboRot"));
+    flipBox = new QComboBox(this);
+    flipBox->setObjectName(QStringLiteral("cboFlip"));
+    autoFilterBox = new QComboBox(this);
+    autoFilterBox->setObjectName(QStringLiteral("cboAutoFilter"));
+    for (QComboBox* box : {bodypartBox, rotationBox, flipBox})
         box->installEventFilter(this);
     for (const Entry& e : RotationEntries)
-        cboRot->addItem(QString::fromUtf8(e.text), e.value);
+        rotationBox->addItem(QString::fromUtf8(e.text), e.value);
     for (const Entry& e : FlipEntries)
-        cboFlip->addItem(QString::fromUtf8(e.text), e.value);
+        flipBox->addItem(QString::fromUtf8(e.text), e.value);
     for (int i = 0; i < 4; ++i)
-        cboAutoFilter->addItem(QString::number(i), i);
+        autoFilterBox->addItem(QString::number(i), i);
 
-    cmdSave = new QPushButton(QStringLiteral("Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(QStringLiteral("cmdSave"));
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
     // Kept out of sight, as it always was: a body part goes without asking.
-    cmdDelete = new QPushButton(QStringLiteral("Delete LUT"), this);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdDelete->hide();
+    deleteButton = new QPushButton(QStringLiteral("Delete LUT"), this);
+    deleteButton->setObjectName(QStringLiteral("cmdDelete"));
+    deleteButton->hide();
 
     auto* grid = new QGridLayout(this);
     const struct {
@@ -104,14 +104,14 @@ PresetsForm::PresetsForm(const Logger& logger, const SettingsStore& store, Setti
         const char* caption;
         QWidget* control;
     } rows[] = {
-        {"lblBodypart", "Bodypart:", cmbBodypart},
-        {"lblWidthOffset", "Add. Window Width:", txtwindoww},
-        {"lblLevelOffset", "Add. Window Level:", txtwindowl},
-        {"lblEdgeEnhancement", "Edge Enhancement:", withValue(sldEnhance, this)},
-        {"lblEdgeLength", "Edge Length:", withValue(sldLength, this)},
-        {"lblRotation", "Rotation:", cboRot},
-        {"lblFlip", "Flip:", cboFlip},
-        {"lblAutoFilter", "Autom. Filter:", cboAutoFilter},
+        {"lblBodypart", "Bodypart:", bodypartBox},
+        {"lblWidthOffset", "Add. Window Width:", widthOffsetEdit},
+        {"lblLevelOffset", "Add. Window Level:", levelOffsetEdit},
+        {"lblEdgeEnhancement", "Edge Enhancement:", withValue(edgeStrengthSlider, this)},
+        {"lblEdgeLength", "Edge Length:", withValue(edgeLengthSlider, this)},
+        {"lblRotation", "Rotation:", rotationBox},
+        {"lblFlip", "Flip:", flipBox},
+        {"lblAutoFilter", "Autom. Filter:", autoFilterBox},
     };
     int row = 0;
     for (const auto& r : rows) {
@@ -124,22 +124,22 @@ PresetsForm::PresetsForm(const Logger& logger, const SettingsStore& store, Setti
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(closeButton);
     grid->addLayout(buttons, row, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    connect(cmdSave, &QPushButton::clicked, this, &PresetsForm::save);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(cmdDelete, &QPushButton::clicked, this, &PresetsForm::deleteBodypart);
-    Form_Load(texts, bodyparts);
+    connect(saveButton, &QPushButton::clicked, this, &PresetsForm::save);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(deleteButton, &QPushButton::clicked, this, &PresetsForm::deleteBodypart);
+    fillWindow(texts, bodyparts);
     // The design's client area: 5115 x 4635 twips.
     resize(std::max(sizeHint().width(), 5115 / kTwipsPerPixel), std::max(sizeHint().height(), 4635 / kTwipsPerPixel));
 }
 
 PresetsForm::~PresetsForm() = default;
 
-void PresetsForm::Form_Load(LanguageTexts* texts, const QStringList& bodyparts)
+void PresetsForm::fillWindow(LanguageTexts* texts, const QStringList& bodyparts)
 {
     ErrorGuard guard(logger_, QStringLiteral("PresetsForm Form_Load"));
     guard.step([&] {
@@ -149,7 +149,7 @@ void PresetsForm::Form_Load(LanguageTexts* texts, const QStringList& bodyparts)
         else
             move(0, 0);
     });
-    cmbBodypart->addItems(bodyparts);
+    bodypartBox->addItems(bodyparts);
     guard.step([&] {
         if (!texts)
             return;
@@ -160,8 +160,8 @@ void PresetsForm::Form_Load(LanguageTexts* texts, const QStringList& bodyparts)
                 w->setProperty(qobject_cast<QDialog*>(w) ? "windowTitle" : "text", text);
         };
         component(this, objectName());
-        component(cmdSave, cmdSave->objectName());
-        component(cmdClose, cmdClose->objectName());
+        component(saveButton, saveButton->objectName());
+        component(closeButton, closeButton->objectName());
         for (QLabel* label : findChildren<QLabel*>()) {
             // The automatic filter's label has no translation.
             if (label->objectName().isEmpty() || label->objectName() == QLatin1String("lblAutoFilter"))
@@ -170,30 +170,30 @@ void PresetsForm::Form_Load(LanguageTexts* texts, const QStringList& bodyparts)
             if (!text.isEmpty())
                 label->setText(text);
         }
-        for (QComboBox* box : {cboRot, cboFlip})
+        for (QComboBox* box : {rotationBox, flipBox})
             for (int i = 0; i < box->count(); ++i) {
-                const QString text = box == cboRot && i > 0 ? QString() : texts->TitleText(box->itemText(i));
+                const QString text = box == rotationBox && i > 0 ? QString() : texts->TitleText(box->itemText(i));
                 if (!text.isEmpty())
                     box->setItemText(i, text);
             }
         const char* const autoFilterKeys[4] = {"cboAutoFilter.0", "cboAutoFilter.1", "cboAutoFilter.2",
                                                "cboAutoFilter.3"};
-        for (int i = 0; i < cboAutoFilter->count(); ++i) {
+        for (int i = 0; i < autoFilterBox->count(); ++i) {
             const QString text = texts->ComponentText(QString::fromLatin1(autoFilterKeys[i]));
             if (!text.isEmpty())
-                cboAutoFilter->setItemText(i, text);
+                autoFilterBox->setItemText(i, text);
         }
     });
-    for (QComboBox* box : {cboRot, cboFlip, cboAutoFilter})
+    for (QComboBox* box : {rotationBox, flipBox, autoFilterBox})
         box->setCurrentIndex(0);
 
     const int stored = settings_.BodypartIndex;
-    const int index = stored >= 0 && stored < cmbBodypart->count() ? stored : (cmbBodypart->count() > 0 ? 0 : -1);
+    const int index = stored >= 0 && stored < bodypartBox->count() ? stored : (bodypartBox->count() > 0 ? 0 : -1);
     if (index >= 0) {
-        cmbBodypart->setCurrentIndex(index);
+        bodypartBox->setCurrentIndex(index);
         pickBodypart(index);
     }
-    connect(cmbBodypart, &QComboBox::activated, this, &PresetsForm::pickBodypart);
+    connect(bodypartBox, &QComboBox::activated, this, &PresetsForm::pickBodypart);
 }
 
 QString PresetsForm::bodypartFolder(const QString& name) const
@@ -206,7 +206,7 @@ void PresetsForm::pickBodypart(int index)
 {
     settings_.BodypartIndex = qint16(index);
     store_.setText(QStringLiteral("Default"), QStringLiteral("BodypartIndex"), QString::number(index));
-    loadPreset(cmbBodypart->itemText(index));
+    loadPreset(bodypartBox->itemText(index));
 }
 
 void PresetsForm::loadPreset(const QString& name)
@@ -247,22 +247,22 @@ void PresetsForm::loadPreset(const QString& name)
         const QStringList parts = line.split(QLatin1Char('|'));
         switch (n) {
         case 1:
-            txtwindoww->setText(parts.value(0).trimmed());
-            txtwindowl->setText(parts.value(1).trimmed());
+            widthOffsetEdit->setText(parts.value(0).trimmed());
+            levelOffsetEdit->setText(parts.value(1).trimmed());
             break;
         case 2: {
-            const int strength = number(n, parts.value(0), sldEnhance->minimum(), sldEnhance->maximum());
-            const int length = number(n, parts.value(1), sldLength->minimum(), sldLength->maximum());
+            const int strength = number(n, parts.value(0), edgeStrengthSlider->minimum(), edgeStrengthSlider->maximum());
+            const int length = number(n, parts.value(1), edgeLengthSlider->minimum(), edgeLengthSlider->maximum());
             if (strength >= 0)
-                sldEnhance->setValue(strength);
+                edgeStrengthSlider->setValue(strength);
             if (length >= 0)
-                sldLength->setValue(length);
+                edgeLengthSlider->setValue(length);
             break;
         }
         case 5:
         case 6:
         case 7: {
-            QComboBox* box = n == 5 ? cboRot : n == 6 ? cboFlip : cboAutoFilter;
+            QComboBox* box = n == 5 ? rotationBox : n == 6 ? flipBox : autoFilterBox;
             const int index = number(n, line, 0, box->count() - 1);
             if (index >= 0)
                 box->setCurrentIndex(index);
@@ -276,40 +276,40 @@ void PresetsForm::loadPreset(const QString& name)
 
 void PresetsForm::save()
 {
-    const QString name = cmbBodypart->currentText();
+    const QString name = bodypartBox->currentText();
     if (!name.isEmpty() && bodypartFolder(name).isEmpty()) {
         logger_.logError(StationError::InvalidCall,
                          QStringLiteral("Not a body part's folder name: ") + UidPath::printable(name),
                          QStringLiteral("PresetsForm cmdSave_Click"));
         return;
     }
-    cmdSave->setEnabled(false);
+    saveButton->setEnabled(false);
     if (!name.isEmpty() && !QFileInfo(bodypartFolder(name)).isDir()) {
-        if (cmbBodypart->findText(name) < 0)
-            cmbBodypart->addItem(name);
+        if (bodypartBox->findText(name) < 0)
+            bodypartBox->addItem(name);
         emit bodypartAdded(name);
         QDir().mkpath(bodypartFolder(name));
     }
     BodypartPreset preset;
     preset.Bodypart = name;
-    preset.WidthOffset = txtwindoww->text().trimmed().toInt();
-    preset.LevelOffset = txtwindowl->text().trimmed().toInt();
-    preset.EdgeEnhancement = sldEnhance->value();
-    preset.EdgeLength = sldLength->value();
-    preset.Rotation = cboRot->currentIndex();
-    preset.Flip = cboFlip->currentIndex();
-    preset.AutoFilter = cboAutoFilter->currentIndex();
+    preset.WidthOffset = widthOffsetEdit->text().trimmed().toInt();
+    preset.LevelOffset = levelOffsetEdit->text().trimmed().toInt();
+    preset.EdgeEnhancement = edgeStrengthSlider->value();
+    preset.EdgeLength = edgeLengthSlider->value();
+    preset.Rotation = rotationBox->currentIndex();
+    preset.Flip = flipBox->currentIndex();
+    preset.AutoFilter = autoFilterBox->currentIndex();
     if (!name.isEmpty())
-        BodypartPreset::write(appFolder_, preset, cboRot->currentData().toInt(), cboFlip->currentData().toInt());
-    cmdSave->setEnabled(true);
+        BodypartPreset::write(appFolder_, preset, rotationBox->currentData().toInt(), flipBox->currentData().toInt());
+    saveButton->setEnabled(true);
 }
 
 void PresetsForm::deleteBodypart()
 {
     ErrorGuard guard(logger_, QStringLiteral("PresetsForm cmdDelete_Click"));
-    const int index = cmbBodypart->currentIndex();
+    const int index = bodypartBox->currentIndex();
     guard.step([&] {
-        const QString name = cmbBodypart->currentText();
+        const QString name = bodypartBox->currentText();
         const QString folder = bodypartFolder(name);
         if (!name.isEmpty() && folder.isEmpty())
             throw StationError(StationError::InvalidCall,
@@ -320,7 +320,7 @@ void PresetsForm::deleteBodypart()
             throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error: ") + folder);
         if (index >= 0) {
             emit bodypartRemoved(index);
-            cmbBodypart->removeItem(index);
+            bodypartBox->removeItem(index);
         }
     });
 }
@@ -344,7 +344,7 @@ void PresetsForm::done(int result)
 bool PresetsForm::eventFilter(QObject* watched, QEvent* event)
 {
     // Body part, rotation and flip are picked from their lists, never typed.
-    if (event->type() == QEvent::KeyPress && (watched == cmbBodypart || watched == cboRot || watched == cboFlip))
+    if (event->type() == QEvent::KeyPress && (watched == bodypartBox || watched == rotationBox || watched == flipBox))
         return true;
     return QDialog::eventFilter(watched, event);
 }

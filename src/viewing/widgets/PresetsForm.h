@@ -45,26 +45,26 @@ public:
                 const QStringList& bodyparts, int rememberedMouseTool, QWidget* owner = nullptr);
     ~PresetsForm() override;
 
-    QComboBox* cmbBodypart = nullptr;
-    QLineEdit* txtwindoww = nullptr;
-    QLineEdit* txtwindowl = nullptr;
-    QSlider* sldEnhance = nullptr;
-    QSlider* sldLength = nullptr;
-    QComboBox* cboRot = nullptr;
-    QComboBox* cboFlip = nullptr;
-    QComboBox* cboAutoFilter = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdClose = nullptr;
-    QPushButton* cmdDelete = nullptr;
+    QComboBox* bodypartBox = nullptr;
+    QLineEdit* widthOffsetEdit = nullptr;
+    QLineEdit* levelOffsetEdit = nullptr;
+    QSlider* edgeStrengthSlider = nullptr;
+    QSlider* edgeLengthSlider = nullptr;
+    QComboBox* rotationBox = nullptr;
+    QComboBox* flipBox = nullptr;
+    QComboBox* autoFilterBox = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QPushButton* deleteButton = nullptr;
 
     // Shows an information box with the application title; tests replace it.
     std::function<void(const QString& text)> showInformation;
 
     // The preset of a name into the controls (message 25 when it is missing).
     void loadPreset(const QString& name);
-    // cmdSave: the controls into the shown body part's preset file.
+    // saveButton: the controls into the shown body part's preset file.
     void save();
-    // cmdDelete: the shown body part's folder and entry go.
+    // deleteButton: the shown body part's folder and entry go.
     void deleteBodypart();
 
     // Closed by Close, Escape or its box: the place is kept and the mouse tool handed back.
@@ -80,7 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Form_Load(LanguageTexts* texts, const QStringList& bodyparts);
+    void fillWindow(LanguageTexts* texts, const QStringList& bodyparts);
     void pickBodypart(int index);
     QString bodypartFolder(const QString& name) const;
 

@@ -6,6 +6,7 @@
 #include "viewing/widgets/ImgProcPreview.h"
 #include "viewing/widgets/PresetsForm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -170,9 +171,13 @@ TEST(PresetsForm, LoadsTheStoredBodyPartAndSavesSevenLinesThroughTheWriter)
         form->widthOffsetEdit->clear();
         QTest::keyClicks(form->widthOffsetEdit, "a-1b2");
         EXPECT_EQ(form->widthOffsetEdit->text(), "-12");
-        // The rotation list is not typed into.
+        // The rotation list is not typed into, but Tab still moves on.
         QTest::keyClicks(form->rotationBox, "2");
         EXPECT_EQ(form->rotationBox->currentIndex(), 0);
+        QApplication::setActiveWindow(form);
+        form->rotationBox->setFocus();
+        QTest::keyClick(form->rotationBox, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form->flipBox);
         form->rotationBox->setCurrentIndex(1);  // 90°
         form->flipBox->setCurrentIndex(2);
         form->autoFilterBox->setCurrentIndex(3);

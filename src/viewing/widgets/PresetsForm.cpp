@@ -343,9 +343,12 @@ void PresetsForm::done(int result)
 
 bool PresetsForm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Body part, rotation and flip are picked from their lists, never typed.
-    if (event->type() == QEvent::KeyPress && (watched == bodypartBox || watched == rotationBox || watched == flipBox))
-        return true;
+    // Body part, rotation and flip are picked from their lists, never typed;
+    // Tab still moves on to the next control.
+    if (event->type() == QEvent::KeyPress && (watched == bodypartBox || watched == rotationBox || watched == flipBox)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,6 +1,8 @@
 #include "worklist/widgets/PatientQueryForm.h"
 
+#include "core/ErrorGuard.h"
 #include "core/LanguageTexts.h"
+#include "core/Logger.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -34,7 +36,7 @@ const Column Columns[] = {
 };
 }  // namespace
 
-PatientQueryForm::PatientQueryForm(PatientQuery& query, LanguageTexts& texts, QWidget* parent)
+PatientQueryForm::PatientQueryForm(PatientQuery& query, LanguageTexts& texts, const Logger& logger, QWidget* parent)
     : QDialog(parent), query_(query)
 {
     setObjectName(QStringLiteral("PatientQueryForm"));
@@ -55,22 +57,19 @@ PatientQueryForm::PatientQueryForm(PatientQuery& query, LanguageTexts& texts, QW
     layout->addWidget(list_);
     layout->addWidget(status_);
 
+    // A failing look-up is logged and keeps the built-in caption.
     QStringList headers;
     {
+        ErrorGuard guard(logger, QStringLiteral("PatientQueryForm Form_Load"));
         LanguageTexts::Batch batch(texts);
-        try {
+        guard.step([&] {
             const QString caption = texts.ComponentText(QStringLiteral("cmdQuery"));
             if (!caption.isEmpty())
                 setWindowTitle(caption);
-        } catch (...) {
-            // The design caption stays.
-        }
+        });
         for (const Column& c : Columns) {
             QString text;
-            try {
-                text = texts.ComponentText(QString::fromLatin1(c.key));
-            } catch (...) {
-            }
+            guard.step([&] { text = texts.ComponentText(QString::fromLatin1(c.key)); });
             headers << (text.isEmpty() ? QString::fromLatin1(c.builtIn) : text);
         }
     }

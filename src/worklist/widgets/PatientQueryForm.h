@@ -11,6 +11,7 @@ class QTreeWidget;
 namespace station {
 
 class LanguageTexts;
+class Logger;
 
 // The patient query window: the patients the query partner knows for what
 // the user typed into the patient data dialog. A double-click (or Enter) on a
@@ -21,14 +22,14 @@ class LanguageTexts;
 //
 // The patient data dialog's query button:
 //   PatientQuery query(PatientQuery::partnerFrom(settings), timeouts);
-//   PatientQueryForm form(query, texts, this);
+//   PatientQueryForm form(query, texts, logger, this);
 //   connect(&form, &PatientQueryForm::hitTaken, this, ...);   // fill the first five fields
 //   form.QueryPatient(lastName, patientId, firstName, birthDate);
 //   form.exec();
 class PatientQueryForm : public QDialog {
     Q_OBJECT
 public:
-    PatientQueryForm(PatientQuery& query, LanguageTexts& texts, QWidget* parent = nullptr);
+    PatientQueryForm(PatientQuery& query, LanguageTexts& texts, const Logger& logger, QWidget* parent = nullptr);
     ~PatientQueryForm() override;
 
     void QueryPatient(const QString& lastName, const QString& patientId, const QString& firstName,

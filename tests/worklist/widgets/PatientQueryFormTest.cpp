@@ -18,10 +18,16 @@ namespace {
 const NetworkTimeouts Short{2, 2, 2};
 
 struct QueryStation : test::TestStation {
-    QueryStation()
+    explicit QueryStation(bool brokenTexts = false)
     {
         QDir().mkpath(appFolder() + "/GUI");
-        QFile::copy(test::builtStationFolder() + "/GUI/guilang.dat", appFolder() + "/GUI/guilang.dat");
+        if (brokenTexts) {
+            QFile garbage(appFolder() + "/GUI/guilang.dat");
+            garbage.open(QIODevice::WriteOnly);
+            garbage.write(QByteArray(4096, 'x'));
+        } else {
+            QFile::copy(test::builtStationFolder() + "/GUI/guilang.dat", appFolder() + "/GUI/guilang.dat");
+        }
         context().setUpTexts(0);
     }
 };
@@ -37,7 +43,7 @@ TEST(PatientQueryWindow, ListsTheHitsAndHandsTheDoubleClickedOneToTheDialog)
     ASSERT_TRUE(partner.isListening());
     QueryStation station;
     PatientQuery query(DicomPeer{"127.0.0.1", partner.port(), test::QueryPartner::AeTitle, "XRAY1"}, Short);
-    PatientQueryForm form(query, *station.context().texts);
+    PatientQueryForm form(query, *station.context().texts, station.context().logger);
     QSignalSpy ended(&form, &PatientQueryForm::queryEnded);
     QSignalSpy taken(&form, &PatientQueryForm::hitTaken);
     form.QueryPatient("Müller", "", "", "");
@@ -68,7 +74,7 @@ TEST(PatientQueryWindow, APartnerThatDoesNotAnswerLeavesTheListEmptyWithTheReaso
 {
     QueryStation station;
     PatientQuery query(DicomPeer{"127.0.0.1", test::freeLoopbackPort(), "QRNODE", "XRAY1"}, Short);
-    PatientQueryForm form(query, *station.context().texts);
+    PatientQueryForm form(query, *station.context().texts, station.context().logger);
     QSignalSpy ended(&form, &PatientQueryForm::queryEnded);
     QSignalSpy taken(&form, &PatientQueryForm::hitTaken);
     form.QueryPatient("", "P1", "", "");
@@ -80,4 +86,14 @@ TEST(PatientQueryWindow, APartnerThatDoesNotAnswerLeavesTheListEmptyWithTheReaso
     // Nothing to take: Enter leaves the window open.
     QTest::keyClick(form.findChild<QTreeWidget*>("lvQuery"), Qt::Key_Return);
     EXPECT_TRUE(taken.isEmpty());
+}
+
+TEST(PatientQueryWindow, ABrokenLanguageDatabaseKeepsTheBuiltInCaptionsAndIsLogged)
+{
+    QueryStation station(true);
+    PatientQuery query(DicomPeer{"127.0.0.1", test::freeLoopbackPort(), "QRNODE", "XRAY1"}, Short);
+    PatientQueryForm form(query, *station.context().texts, station.context().logger);
+    EXPECT_EQ(form.windowTitle(), "Patient Query");
+    EXPECT_EQ(form.findChild<QTreeWidget*>("lvQuery")->headerItem()->text(0), "ID");
+    EXPECT_TRUE(station.readFile("Logs/Error.log").contains("PatientQueryForm Form_Load"));
 }

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "dicom_toolkit/DicomPeer.h"
 #include "dicom_toolkit/NetworkTimeouts.h"
+#include "worklist/PatientQueryHit.h"
 #include "worklist/QueryJob.h"
 
 #include <QList>
@@ -10,17 +11,6 @@
 #include <QString>
 
 namespace station {
-
-// One patient found by the patient query, as the patient data dialog takes it.
-struct PatientQueryHit {
-    QString patientId;
-    QString lastName;
-    QString firstName;
-    QString birthDate;  // short date when the partner sent a valid date, else its text
-    QString sex;
-
-    friend bool operator==(const PatientQueryHit&, const PatientQueryHit&) = default;
-};
 
 // Looks a patient up at the query partner ("PatientQuery" AET, IP, Port,
 // called by the station's own "Viduzodur"/"LocalAET") from what the user has

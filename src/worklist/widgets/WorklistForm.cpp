@@ -176,20 +176,48 @@ void WorklistForm::activate()
     loadCaptions();
     setLoading(true);
     model_.clear();
-    if (!dicomLog_) {
+    // The log formats every message of the exchange, which makes a long list
+    // many times slower: it is kept only where it is read, in the DICOM tab
+    // or the log file.
+    if (!dicomLog_ && (settings_.showLogTab || settings_.writeLog)) {
         dicomLog_ = std::make_unique<DicomLog>();
-        logView_->setMaximumBlockCount(1000);
-        connect(dicomLog_.get(), &DicomLog::entryAdded, logView_, &QPlainTextEdit::appendPlainText);
+        logView_->setMaximumBlockCount(LogViewLines);
+        connect(dicomLog_.get(), &DicomLog::entryAdded, this, &WorklistForm::queueLogLine);
+        logFlush_.setInterval(200);
+        logFlush_.setSingleShot(true);
+        connect(&logFlush_, &QTimer::timeout, this, &WorklistForm::flushLogLines);
     }
-    dicomLog_->setCategoryMask(63);
-    dicomLog_->setSizeLimit(1000);
-    if (settings_.writeLog && !dicomLog_->isLoggingToFile())
-        dicomLog_->logToFile(logger_.logFolder() + QStringLiteral("/DICOMWorklist.log"));
+    if (dicomLog_) {
+        dicomLog_->setCategoryMask(63);
+        dicomLog_->setSizeLimit(LogViewLines);
+        if (settings_.writeLog && !dicomLog_->isLoggingToFile())
+            dicomLog_->logToFile(logger_.logFolder() + QStringLiteral("/DICOMWorklist.log"));
+    }
     loader_.load(QDate::currentDate());
+}
+
+void WorklistForm::queueLogLine(const QString& line)
+{
+    // Appended a few times a second, and only what the view keeps: one
+    // append per line held the window up for seconds on a long list.
+    pendingLogLines_.append(line);
+    if (pendingLogLines_.size() > LogViewLines)
+        pendingLogLines_.remove(0, pendingLogLines_.size() - LogViewLines);
+    if (!logFlush_.isActive())
+        logFlush_.start();
+}
+
+void WorklistForm::flushLogLines()
+{
+    if (pendingLogLines_.isEmpty())
+        return;
+    logView_->appendPlainText(pendingLogLines_.join(QLatin1Char('\n')));
+    pendingLogLines_.clear();
 }
 
 void WorklistForm::showEntries(const QList<WorklistEntry>& entries)
 {
+    flushLogLines();
     model_.setEntries(entries);
     if (!entries.isEmpty()) {
         model_.sortByColumn(WorklistEntry::Time);
@@ -206,6 +234,7 @@ void WorklistForm::showEntries(const QList<WorklistEntry>& entries)
 
 void WorklistForm::showFailure(const QString& description)
 {
+    flushLogLines();
     setLoading(false);
     QMessageBox::critical(this, title_, description + QStringLiteral("\n\n") + messages_.text(23));
     emit listReady();

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
+#include <QTimer>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -61,6 +63,10 @@ private:
     void showFailure(const QString& description);
     void applySelected();
     void setLoading(bool loading);
+    void queueLogLine(const QString& line);
+    void flushLogLines();
+
+    static constexpr int LogViewLines = 1000;
 
     WorklistLoader& loader_;
     WorklistApply& apply_;
@@ -79,7 +85,9 @@ private:
     QPushButton* applyButton_ = nullptr;   // "cmdApply"
     QPushButton* refreshButton_ = nullptr; // "cmdRefresh"
     QPushButton* cancelButton_ = nullptr;  // "cmdCancel"
-    std::unique_ptr<DicomLog> dicomLog_;
+    std::unique_ptr<DicomLog> dicomLog_;  // only with the DICOM tab or the log file
+    QStringList pendingLogLines_;
+    QTimer logFlush_;
     bool activated_ = false;
 };
 

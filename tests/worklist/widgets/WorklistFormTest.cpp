@@ -196,6 +196,22 @@ TEST(WorklistWindow, AnEntryWhoseStudyIsStoredAsksWhetherNewImagesJoinIt)
     EXPECT_EQ(s.panel.value(PatientPanel::LastName), "Müller");
 }
 
+TEST(WorklistWindow, WithoutTheDebugSwitchesNoDicomLogIsKept)
+{
+    // Logging every message of the exchange made a list of 200 entries take
+    // seconds; with neither the DICOM tab nor the log file nobody reads it.
+    test::WorklistNode node(todaysSteps());
+    ASSERT_TRUE(node.isListening());
+    WorklistStation s;
+    s.withNode(node.port());
+    WorklistForm& form = s.open();
+    QSignalSpy ready(&form, &WorklistForm::listReady);
+    ASSERT_TRUE(ready.wait(10000));
+    EXPECT_EQ(form.model().rowCount(), 3);
+    EXPECT_TRUE(form.findChild<QPlainTextEdit*>("DicomLog1")->toPlainText().isEmpty());
+    EXPECT_FALSE(QFile::exists(s.appFolder() + "/Logs/DICOMWorklist.log"));
+}
+
 TEST(WorklistWindow, AFailingNodeClosesTheWindowWithItsReasonAndAnEmptyListKeepsItOpen)
 {
     test::PeerProcess refusing("storescp", {"--refuse"});

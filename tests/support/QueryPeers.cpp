@@ -1,8 +1,13 @@
 #include "support/QueryPeers.h"
 
+#include "support/TestStation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
 
 namespace station::test {
 
@@ -32,6 +37,25 @@ QByteArray encoded(const QString& text, const char* characterSet)
     return QByteArray(characterSet) == "ISO_IR 192" ? text.toUtf8() : text.toLatin1();
 }
 }  // namespace
+
+QString localAppointments(const QString& appFolder, const QStringList& statements)
+{
+    const QString path = appFolder + "/gdt/worklist.dat";
+    QDir().mkpath(appFolder + "/gdt");
+    QFile::copy(builtStationFolder() + "/gdt/worklist.dat", path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "appointments-writer");
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("appointments-writer");
+    return path;
+}
 
 WorklistNode::WorklistNode(const std::vector<ScheduledStep>& steps)
 {

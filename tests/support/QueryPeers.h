@@ -4,11 +4,16 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 namespace station::test {
+
+// The station's local appointments (gdt/worklist.dat in the station folder):
+// the built database with the rows the given SQL statements add. Returns its path.
+QString localAppointments(const QString& appFolder, const QStringList& statements);
 
 // One scheduled procedure step as a worklist node keeps it. Texts are
 // written in the step's character set ("" for none: ASCII only).

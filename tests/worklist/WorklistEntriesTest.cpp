@@ -1,14 +1,11 @@
 #include "core/DateTexts.h"
 #include "dicom_toolkit/DicomTags.h"
+#include "support/QueryPeers.h"
 #include "support/TestStation.h"
 #include "worklist/LocalAppointments.h"
 #include "worklist/WorklistIdentifier.h"
 #include "worklist/WorklistModel.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace station;
@@ -96,31 +93,10 @@ TEST(WorklistEntry, ReadsAMatchColumnByColumnLeavingWhatItLacksEmpty)
               (QStringList{"P-7", "F", "ACC-1", "HAND", "Hand re."}));
 }
 
-namespace {
-QString appointments(test::TestStation& station, const QStringList& inserts)
-{
-    const QString path = station.path("station/gdt/worklist.dat");
-    QDir().mkpath(station.path("station/gdt"));
-    QFile::copy(test::builtStationFolder() + "/gdt/worklist.dat", path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery q(db);
-        for (const QString& sql : inserts)
-            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("writer");
-    return path;
-}
-}  // namespace
-
 TEST(LocalAppointments, ListEveryAppointmentUntilARequiredValueIsMissing)
 {
     test::TestStation station;
-    const QString path = appointments(station, {
+    const QString path = test::localAppointments(station.appFolder(), {
         "CREATE TABLE Loose (TerminZeit TEXT, LastName TEXT, FirstName TEXT, Birthdate TEXT, PATID TEXT, Sex TEXT,"
         " AccessionNumber TEXT, TerminBodypart TEXT, StudyDescription TEXT)",
         "INSERT INTO Loose VALUES ('2026-12-12 08:05:00', 'Åberg', 'Märta', '1955-01-02', 'P1', 'F', 'A-1', 'Hand', 'Hand li.')",

@@ -5,13 +5,9 @@
 #include "worklist/WorklistLoader.h"
 #include "worklist/WorklistModel.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,23 +31,6 @@ WorklistSettings nodeSettings(int port, bool importLocal = false)
     s.modality = "CR";
     s.importLocal = importLocal;
     return s;
-}
-
-QString localAppointments(test::TestStation& station, const QString& insert)
-{
-    const QString path = station.path("station/gdt/worklist.dat");
-    QDir().mkpath(station.path("station/gdt"));
-    QFile::copy(test::builtStationFolder() + "/gdt/worklist.dat", path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "writer");
-        db.setDatabaseName(path);
-        db.open();
-        QSqlQuery(db).exec(insert);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("writer");
-    return path;
 }
 
 QStringList column(const QList<WorklistEntry>& entries, WorklistEntry::Column c)
@@ -78,8 +57,9 @@ TEST(WorklistQuery, ListsTodaysStepsOfThisStationDecodedAfterTheLocalAppointment
     });
     ASSERT_TRUE(node.isListening());
     test::TestStation station;
-    const QString local = localAppointments(station, "INSERT INTO Termin (TerminZeit, PATID, LastName, FirstName, Birthdate, Sex)"
-                                                     " VALUES ('" + today.toString(Qt::ISODate) + " 08:00:00', 'L1', 'Lokal', 'Lena', '1980-05-06', 'F')");
+    const QString local = test::localAppointments(
+        station.appFolder(), {"INSERT INTO Termin (TerminZeit, PATID, LastName, FirstName, Birthdate, Sex) VALUES ('" +
+                              today.toString(Qt::ISODate) + " 08:00:00', 'L1', 'Lokal', 'Lena', '1980-05-06', 'F')"});
 
     WorklistLoader loader(nodeSettings(node.port(), true), Short, local, station.context().logger);
     QSignalSpy loaded(&loader, &WorklistLoader::loaded);

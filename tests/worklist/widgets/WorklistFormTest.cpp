@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -71,19 +69,7 @@ struct WorklistStation : test::PatientStation {
     void withLocalAppointments(const QStringList& inserts)
     {
         settings.importLocal = true;
-        const QString path = appFolder() + "/gdt/worklist.dat";
-        QDir().mkpath(appFolder() + "/gdt");
-        QFile::copy(test::builtStationFolder() + "/gdt/worklist.dat", path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        {
-            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", "writer");
-            d.setDatabaseName(path);
-            d.open();
-            for (const QString& sql : inserts)
-                QSqlQuery(d).exec(sql);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase("writer");
+        test::localAppointments(appFolder(), inserts);
     }
     WorklistForm& open(const NetworkTimeouts& timeouts = Short)
     {

@@ -2,7 +2,7 @@
 // pictures in the same run. Both write a complete DICOM file per iteration.
 // Note that img2dcm puts a JPEG into the file as it is (encapsulated), while
 // the station decodes it, as its images are written uncompressed.
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 // Goals: at least 60 redraws per second, and at least four times the
 // library's speed for the same 8-bit output.
 
-#include "dicom_toolkit/ImageRenderer.h"
-#include "dicom_toolkit/ReferenceRenderer.h"
+#include "rendering/ImageRenderer.h"
+#include "support/reference/ReferenceRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // Goal: 60 frames per second with edge enhancement on.
 
 #include "core/StationContext.h"
-#include "dicom_toolkit/ReferenceRenderer.h"
+#include "support/reference/ReferenceRenderer.h"
 #include "dicom_toolkit/widgets/DicomViewer.h"
 #include "viewing/widgets/ViewerTools.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dicom_toolkit/ToolkitDisplay.h"
+#include "rendering/ToolkitDisplay.h"
 #include "dicom_toolkit/ToolkitLabel.h"
-#include "dicom_toolkit/ToolkitPixels.h"
+#include "rendering/ToolkitPixels.h"
 #include "dicom_toolkit/ToolkitTag.h"
 
 #include <QByteArray>

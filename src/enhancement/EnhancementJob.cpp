@@ -2,7 +2,7 @@
 
 #include "core/StationError.h"
 #include "core/UidPath.h"
-#include "dicom_toolkit/ToolkitPixels.h"
+#include "rendering/ToolkitPixels.h"
 
 #include <QFile>
 #include <QFileInfo>

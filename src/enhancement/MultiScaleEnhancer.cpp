@@ -1,6 +1,6 @@
 #include "enhancement/MultiScaleEnhancer.h"
 
-#include "dicom_toolkit/ParallelRows.h"
+#include "rendering/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "PictureFiles.h"
-#include "ToolkitTestSupport.h"
+#include "support/images/PictureFiles.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "acquisition/AcquisitionSession.h"
 #include "core/DateTexts.h"
 #include "core/SettingsPersistence.h"

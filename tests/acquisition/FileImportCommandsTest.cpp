@@ -1,4 +1,5 @@
 #include "PipelineStation.h"
+#include "support/images/TestImages.h"
 #include "acquisition/widgets/FileImportCommands.h"
 #include "dicom_toolkit/DicomTags.h"
 
@@ -100,14 +101,7 @@ TEST(FileImportCommands, DicomFilesGoIntoTheDatabaseWithTheWaitCursorUntilTheLas
 {
     CommandStation s;
     for (int i = 1; i <= 3; ++i) {
-        std::vector<quint8> samples(8 * 8, quint8(40 * i));
-        ToolkitPixels p;
-        p.data = samples.data();
-        p.width = p.height = 8;
-        p.frames = 1;
-        p.bitsAllocated = p.bitsStored = 8;
-        ToolkitImage image;
-        image.setPixels(p);
+        ToolkitImage image = test::flatGreyImage(8, 8, 40 * i, 8);
         image.setAttribute(tag::SOPClassUID, "1.2.840.10008.5.1.4.1.1.7");
         image.setInstanceUid(QStringLiteral("1.2.826.0.1.3680043.12.%1").arg(i));
         image.setAttribute(tag::PatientName, "Doe^John");

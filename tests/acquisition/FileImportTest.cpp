@@ -1,4 +1,5 @@
 #include "PipelineStation.h"
+#include "support/images/TestImages.h"
 #include "acquisition/DicomDatabaseImport.h"
 #include "acquisition/InboxFileCopy.h"
 #include "dicom_toolkit/DicomTags.h"
@@ -40,18 +41,7 @@ struct Patient {
 QString dicomFile(const QString& folder, const QString& uid, const Patient& patient,
                   const QString& syntax = ToolkitImage::explicitLittleEndian())
 {
-    std::vector<quint16> samples(16 * 12);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = quint16(i * 20);
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = 16;
-    p.height = 12;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = test::greyImage(16, 12, [](int x, int y) { return (y * 16 + x) * 20; });
     image.setAttribute(tag::SOPClassUID, "1.2.840.10008.5.1.4.1.1.1");
     image.setInstanceUid(uid);
     image.setStudyUid(uid + ".1");

@@ -1,5 +1,5 @@
 #include "PipelineStation.h"
-#include "ToolkitTestSupport.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "acquisition/AcquisitionPipeline.h"
 #include "acquisition/DicomFileImport.h"
 #include "acquisition/ImageCreation.h"

@@ -7,6 +7,7 @@
 #include "database/PatientDatabase.h"
 #include "database/PatientRecords.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 
 #include <QStringList>
 #include <memory>
@@ -58,19 +59,7 @@ struct StripStation {
     QString store(int width, int height, const QString& instanceUid,
                   const std::vector<std::pair<quint16, QString>>& privateValues = {}, QString studyUid = {})
     {
-        std::vector<quint16> samples(std::size_t(width) * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                samples[std::size_t(y) * width + x] = quint16((x * 4000) / width);
-        ToolkitPixels p;
-        p.data = samples.data();
-        p.width = width;
-        p.height = height;
-        p.frames = 1;
-        p.bitsAllocated = 16;
-        p.bitsStored = 12;
-        ToolkitImage image;
-        image.setPixels(p);
+        ToolkitImage image = greyImage(width, height, [width](int x, int) { return (x * 4000) / width; });
         image.setInstanceUid(instanceUid);
         image.setStudyUid(studyUid.isEmpty() ? study.StudyInstanceUID : studyUid);
         image.setSeriesUid(QStringLiteral("1.2.826.0.1.3680043.9.2"));

@@ -1,4 +1,4 @@
-#include "ToolkitTestSupport.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImage.h"
 

@@ -1,4 +1,4 @@
-#include "ToolkitTestSupport.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/ToolkitImage.h"
 

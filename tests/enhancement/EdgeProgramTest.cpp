@@ -4,6 +4,7 @@
 #include "enhancement/EnhancementJob.h"
 #include "enhancement/EnhancementParameters.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,20 +38,9 @@ EdgeRun runEdge(const QString& jobPath)
 // lower half: a step from 0 to 4095, the two ends of the range.
 ToolkitImage knownStructures()
 {
-    std::vector<quint16> samples(std::size_t(kSide) * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            samples[std::size_t(y) * kSide + x] =
-                y < kSide / 2 ? (x < kSide / 2 ? 1000 : 3000) : (x < kSide / 2 ? 0 : 4095);
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = kSide;
-    p.height = kSide;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = test::greyImage(kSide, kSide, [](int x, int y) {
+        return y < kSide / 2 ? (x < kSide / 2 ? 1000 : 3000) : (x < kSide / 2 ? 0 : 4095);
+    });
     image.setStudyUid(NewUID());
     image.setSeriesUid(NewUID());
     image.setInstanceUid(NewUID());

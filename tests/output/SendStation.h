@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/DatabaseStation.h"
-#include "network/NetworkImages.h"
+#include "support/images/NetworkImages.h"
 #include "output/TransferDialogs.h"
 
 #include <QDir>

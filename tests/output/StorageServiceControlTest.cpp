@@ -1,7 +1,7 @@
 #include "core/StationError.h"
 #include "dicom_toolkit/DicomEcho.h"
 #include "dicom_toolkit/StorageSend.h"
-#include "network/NetworkImages.h"
+#include "support/images/NetworkImages.h"
 #include "output/StorageServiceControl.h"
 #include "support/NetworkPeers.h"
 #include "support/TestStation.h"

@@ -1,4 +1,4 @@
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
 #include "MainFormFixture.h"

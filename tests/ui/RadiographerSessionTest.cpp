@@ -3,7 +3,7 @@
 // ended and started again. Every stored file carries exactly its edits.
 #include "WorkingStation.h"
 
-#include "ToolkitTestSupport.h"
+#include "support/images/ToolkitTestSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainFormFixture.h"
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"

@@ -3,6 +3,7 @@
 #include "dicom_toolkit/NewUID.h"
 #include "enhancement/EnhancementParameters.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 #include "viewing/widgets/ImgProcPreview.h"
 #include "viewing/widgets/PresetsForm.h"
 
@@ -51,21 +52,9 @@ struct WindowStation {
     // Bone-like structures: a bright bar with fine lines on a soft gradient.
     static ToolkitImage image(const QString& rawName = {})
     {
-        const int w = 240, h = 300;
-        std::vector<quint16> samples(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                samples[std::size_t(y) * w + x] =
-                    quint16(800 + x * 4 + ((x > 80 && x < 160) ? 1500 : 0) + ((y / 6) % 2 ? 120 : 0));
-        ToolkitPixels p;
-        p.data = samples.data();
-        p.width = w;
-        p.height = h;
-        p.frames = 1;
-        p.bitsAllocated = 16;
-        p.bitsStored = 12;
-        ToolkitImage image;
-        image.setPixels(p);
+        ToolkitImage image = test::greyImage(240, 300, [](int x, int y) {
+            return 800 + x * 4 + ((x > 80 && x < 160) ? 1500 : 0) + ((y / 6) % 2 ? 120 : 0);
+        });
         image.setStudyUid(NewUID());
         image.setSeriesUid(NewUID());
         image.setInstanceUid(NewUID());

@@ -5,6 +5,7 @@
 #include "enhancement/EnhancementJob.h"
 #include "enhancement/EnhancementParameters.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 #include "viewing/EnhancementPreview.h"
 #include "viewing/ImageEnhancement.h"
 
@@ -46,20 +47,7 @@ struct EnhancementStation {
     // a Modality LUT Sequence, turned a quarter.
     ToolkitImage shownImage(const QString& rawName = {}) const
     {
-        const int w = 96, h = 64;
-        std::vector<quint16> samples(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                samples[std::size_t(y) * w + x] = x < w / 2 ? 1000 : 3000;
-        ToolkitPixels p;
-        p.data = samples.data();
-        p.width = w;
-        p.height = h;
-        p.frames = 1;
-        p.bitsAllocated = 16;
-        p.bitsStored = 12;
-        ToolkitImage image;
-        image.setPixels(p);
+        ToolkitImage image = test::greyImage(96, 64, [](int x, int) { return x < 96 / 2 ? 1000 : 3000; });
         image.setStudyUid(NewUID());
         image.setSeriesUid(NewUID());
         image.setInstanceUid(NewUID());

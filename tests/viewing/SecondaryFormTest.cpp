@@ -1,5 +1,6 @@
 #include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 #include "viewing/widgets/SecondaryForm.h"
 
 #include <QApplication>
@@ -16,16 +17,7 @@ namespace {
 
 ToolkitImage image(const QString& uid)
 {
-    static std::vector<quint16> samples(64 * 48, 500);
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = 64;
-    p.height = 48;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage i;
-    i.setPixels(p);
+    ToolkitImage i = test::flatGreyImage(64, 48, 500);
     i.setInstanceUid(uid);
     return i;
 }

@@ -1,6 +1,7 @@
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 #include "viewing/ThumbnailPicture.h"
 
 #include <QFile>
@@ -14,20 +15,7 @@ namespace {
 // Left half dark, right half bright: tells which way the picture is turned.
 ToolkitImage halves(int width, int height)
 {
-    static std::vector<quint16> samples;
-    samples.resize(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            samples[std::size_t(y) * width + x] = x < width / 2 ? 100 : 3900;
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = width;
-    p.height = height;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = test::greyImage(width, height, [width](int x, int) { return x < width / 2 ? 100 : 3900; });
     image.display().windowWidth = 4000;
     image.display().windowLevel = 2000;
     return image;

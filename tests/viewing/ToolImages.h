@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dicom_toolkit/ToolkitImage.h"
+#include "support/images/TestImages.h"
 
 #include <QtGlobal>
 #include <functional>
@@ -12,20 +13,7 @@ namespace station::test {
 // without scroll (the values in effect set as a viewer would report them).
 inline ToolkitImage toolImage(int width, int height, const std::function<int(int, int)>& value, int bitsStored = 14)
 {
-    std::vector<quint16> words(std::size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            words[std::size_t(y) * width + x] = quint16(value(x, y));
-    ToolkitPixels p;
-    p.data = words.data();
-    p.width = width;
-    p.height = height;
-    p.frames = 1;
-    p.samplesPerPixel = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = bitsStored;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = greyImage(width, height, value, bitsStored);
     image.setAttribute(0x0008, 0x0018, QStringLiteral("1.2.826.0.1.3680043.9.7.%1").arg(width * 10000 + height));
     ToolkitDisplay& d = image.display();
     d.zoom = d.zoomInEffect = 1;

@@ -1,4 +1,5 @@
 #include "database/PatientPanel.h"
+#include "support/images/TestImages.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 
@@ -9,16 +10,7 @@ using namespace station;
 
 TEST(ViewerGrid, SwitchingToFourPanelsLaysTheLabelsOutForTheQuarterPanel)
 {
-    static std::vector<quint16> samples(200 * 100, 700);
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = 200;
-    p.height = 100;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = test::flatGreyImage(200, 100, 700);
     image.display().fitToWindow = true;
 
     DicomViewer viewer;

@@ -1,6 +1,7 @@
 #include "dicom_toolkit/ToolkitImage.h"
 #include "database/PatientPanel.h"
 #include "support/TestStation.h"
+#include "support/images/TestImages.h"
 #include "viewing/ViewerLabels.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,7 @@ namespace {
 // A grey 16-bit image of the given size with the study attributes the label set reads.
 ToolkitImage studyImage(int width, int height)
 {
-    static std::vector<quint16> samples;
-    samples.assign(std::size_t(width) * height, 1000);
-    ToolkitPixels p;
-    p.data = samples.data();
-    p.width = width;
-    p.height = height;
-    p.frames = 1;
-    p.bitsAllocated = 16;
-    p.bitsStored = 12;
-    ToolkitImage image;
-    image.setPixels(p);
+    ToolkitImage image = test::flatGreyImage(width, height, 1000);
     image.setAttribute(0x0008, 0x0020, QStringLiteral("20240305"));
     image.setAttribute(0x0008, 0x0030, QStringLiteral("101500"));
     image.setAttribute(0x0008, 0x0080, QStringLiteral("Praxis Nord"));

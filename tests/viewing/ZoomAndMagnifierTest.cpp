@@ -1,4 +1,4 @@
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 #include "viewing/ImageZoom.h"
 #include "viewing/MagnifierPlacement.h"
 #include "viewing/OverlaySlots.h"

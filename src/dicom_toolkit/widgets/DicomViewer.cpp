@@ -1,6 +1,6 @@
 #include "dicom_toolkit/widgets/DicomViewer.h"
 
-#include "dicom_toolkit/ImageRenderer.h"
+#include "rendering/ImageRenderer.h"
 #include "dicom_toolkit/widgets/LabelPainter.h"
 
 #include <QImage>

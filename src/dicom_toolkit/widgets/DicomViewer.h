@@ -2,7 +2,7 @@
 
 #include "dicom_toolkit/ToolkitImage.h"
 #include "dicom_toolkit/ToolkitImageList.h"
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 
 #include <QPixmap>
 #include <QWidget>

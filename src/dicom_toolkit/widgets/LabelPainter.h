@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dicom_toolkit/ToolkitLabel.h"
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 
 #include <QColor>
 #include <QList>

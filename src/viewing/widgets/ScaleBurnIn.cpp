@@ -2,7 +2,7 @@
 
 #include "core/StationError.h"
 #include "dicom_toolkit/NewUID.h"
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 #include "dicom_toolkit/widgets/LabelPainter.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "NetworkImages.h"
+#include "support/images/NetworkImages.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/StorageSend.h"
 #include "support/NetworkPeers.h"

@@ -1,5 +1,5 @@
-#include "NetworkImages.h"
-#include "../ToolkitTestSupport.h"
+#include "support/images/NetworkImages.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "core/Logger.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/DicomEcho.h"

@@ -1,4 +1,4 @@
-#include "SyntheticImage.h"
+#include "support/images/SyntheticImage.h"
 #include "dicom_toolkit/widgets/DicomViewer.h"
 
 #include <QImage>

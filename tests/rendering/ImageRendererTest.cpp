@@ -1,6 +1,6 @@
-#include "SyntheticImage.h"
-#include "dicom_toolkit/ImageRenderer.h"
-#include "dicom_toolkit/ReferenceRenderer.h"
+#include "support/images/SyntheticImage.h"
+#include "rendering/ImageRenderer.h"
+#include "support/reference/ReferenceRenderer.h"
 
 #include <gtest/gtest.h>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "SyntheticImage.h"
-#include "dicom_toolkit/ImageRenderer.h"
-#include "dicom_toolkit/ReferenceRenderer.h"
-#include "dicom_toolkit/WindowLut.h"
+#include "support/images/SyntheticImage.h"
+#include "rendering/ImageRenderer.h"
+#include "support/reference/ReferenceRenderer.h"
+#include "rendering/WindowLut.h"
 
 #include <gtest/gtest.h>
 

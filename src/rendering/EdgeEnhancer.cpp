@@ -1,4 +1,4 @@
-#include "dicom_toolkit/EdgeEnhancer.h"
+#include "rendering/EdgeEnhancer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include <QByteArray>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dicom_toolkit/RenderTarget.h"
-#include "dicom_toolkit/SamplingAxis.h"
-#include "dicom_toolkit/ToolkitDisplay.h"
-#include "dicom_toolkit/ToolkitPixels.h"
-#include "dicom_toolkit/ViewGeometry.h"
-#include "dicom_toolkit/WindowLut.h"
+#include "rendering/RenderTarget.h"
+#include "rendering/SamplingAxis.h"
+#include "rendering/ToolkitDisplay.h"
+#include "rendering/ToolkitPixels.h"
+#include "rendering/ViewGeometry.h"
+#include "rendering/WindowLut.h"
 
 #include <QSize>
 #include <vector>

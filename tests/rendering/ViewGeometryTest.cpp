@@ -1,4 +1,4 @@
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dicom_toolkit/ToolkitDisplay.h"
+#include "rendering/ToolkitDisplay.h"
 
 #include <QPointF>
 #include <QRectF>

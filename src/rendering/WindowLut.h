@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dicom_toolkit/ToolkitPixels.h"
+#include "rendering/ToolkitPixels.h"
 
 #include <QtGlobal>
 #include <vector>

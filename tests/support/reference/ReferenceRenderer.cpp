@@ -1,6 +1,6 @@
-#include "dicom_toolkit/ReferenceRenderer.h"
+#include "support/reference/ReferenceRenderer.h"
 
-#include "dicom_toolkit/WindowLut.h"
+#include "rendering/WindowLut.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dicom_toolkit/SamplingAxis.h"
-#include "dicom_toolkit/ToolkitPixels.h"
+#include "rendering/SamplingAxis.h"
+#include "rendering/ToolkitPixels.h"
 
 #include <QtGlobal>
 #include <vector>

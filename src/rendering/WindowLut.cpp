@@ -1,4 +1,4 @@
-#include "dicom_toolkit/WindowLut.h"
+#include "rendering/WindowLut.h"
 
 #include <algorithm>
 #include <cmath>

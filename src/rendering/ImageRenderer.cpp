@@ -1,8 +1,8 @@
-#include "dicom_toolkit/ImageRenderer.h"
+#include "rendering/ImageRenderer.h"
 
-#include "dicom_toolkit/EdgeEnhancer.h"
-#include "dicom_toolkit/ParallelRows.h"
-#include "dicom_toolkit/RowSampler.h"
+#include "rendering/EdgeEnhancer.h"
+#include "rendering/ParallelRows.h"
+#include "rendering/RowSampler.h"
 
 #include <cmath>
 #include <cstring>

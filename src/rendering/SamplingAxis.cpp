@@ -1,4 +1,4 @@
-#include "dicom_toolkit/SamplingAxis.h"
+#include "rendering/SamplingAxis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PictureFiles.h"
+#include "support/images/PictureFiles.h"
 
 #include <QFile>
 

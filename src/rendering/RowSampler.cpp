@@ -1,6 +1,6 @@
-#include "dicom_toolkit/RowSampler.h"
+#include "rendering/RowSampler.h"
 
-#include "dicom_toolkit/WindowLut.h"
+#include "rendering/WindowLut.h"
 
 #include <algorithm>
 #include <cmath>

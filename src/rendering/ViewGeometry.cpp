@@ -1,4 +1,4 @@
-#include "dicom_toolkit/ViewGeometry.h"
+#include "rendering/ViewGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "NetworkImages.h"
+#include "support/images/NetworkImages.h"
 
-#include "../PictureFiles.h"
-#include "../ToolkitTestSupport.h"
+#include "support/images/PictureFiles.h"
+#include "support/images/ToolkitTestSupport.h"
 #include "dicom_toolkit/NewUID.h"
 
 #include <QDir>

@@ -56,7 +56,7 @@ void StationApplication::loadMainWindow()
 {
     const qint64 timerFiredMs = clock_.elapsed();
     main_ = std::make_unique<MainForm>(ctx_);
-    main_->Form_Load();
+    main_->loadStation();
     const qint64 preloadStartMs = clock_.elapsed();
     scanner_ = std::make_unique<ScannerSource>(ctx_.store, ctx_.logger);
     reporter_ = std::make_unique<MessageBoxReporter>(main_.get(), ctx_.identity.ApplicationTitle);
@@ -65,7 +65,7 @@ void StationApplication::loadMainWindow()
                               centralDatabase_, *scannerDialogs, main_.get());
     const qint64 preloadMs = clock_.elapsed() - preloadStartMs;
     main_->show();
-    main_->Timer1.start();
+    main_->inboxTimer.start();
 
     // The start-up benchmark asks for the time to the main window without
     // the splash's own wait, then ends the run.

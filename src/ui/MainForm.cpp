@@ -37,56 +37,33 @@ MainForm::MainForm(StationContext& context, QWidget* parent) : QMainWindow(paren
     endProcess = [] { QCoreApplication::exit(0); };
     freeSpace = [this] { return QStorageInfo(ctx_.AppFolder).bytesAvailable(); };
     buildControls();
-    Timer1.setInterval(1000);
+    inboxTimer.setInterval(1000);
     session_ = std::make_unique<AcquisitionSession>(ctx_);
-    wireStrip();
-    wireSession();
-    wireViewerTools();
-    wireCommands();
+    buildComponents();
+    connectComponents();
+    registerCommands();
 }
 
-void MainForm::wireSession()
+void MainForm::buildComponents()
 {
-    ListView1->setModel(&session_->panel);
-    ListView1->horizontalHeader()->moveSection(PatientPanel::LabelColumn, 0);  // label first, then the value
-    ListView1->horizontalHeader()->setStretchLastSection(true);
+    patientView->setModel(&session_->panel);
+    patientView->horizontalHeader()->moveSection(PatientPanel::LabelColumn, 0);  // label first, then the value
+    patientView->horizontalHeader()->setStretchLastSection(true);
     // Labels whole, every row in sight: the list is short and must not scroll.
-    ListView1->horizontalHeader()->setSectionResizeMode(PatientPanel::LabelColumn, QHeaderView::ResizeToContents);
+    patientView->horizontalHeader()->setSectionResizeMode(PatientPanel::LabelColumn, QHeaderView::ResizeToContents);
     const int rows = std::max(session_->panel.rowCount(), 8);
-    ListView1->setFixedHeight(rows * ListView1->verticalHeader()->defaultSectionSize() + 2 * ListView1->frameWidth());
-    ScanFolderWatcher& watcher = session_->watcher;
-    watcher.setStatusText = [this](const QString& text) {
-        statusPanels[0]->setText(text);
-        statusPanels[0]->repaint();
-    };
-    watcher.processEvents = [] { QCoreApplication::processEvents(); };
-    watcher.setTimerEnabled = [this](bool on) {
-        // The tick that the exit stopped must not start the timer again.
-        if (on && !exiting_)
-            Timer1.start();
-        else
-            Timer1.stop();
-    };
-    watcher.messageText = [this](int n) { return ctx_.messages.text(n); };
-    connect(&Timer1, &QTimer::timeout, this, [this] { session_->watcher.Timer1_Timer(); });
+    patientView->setFixedHeight(rows * patientView->verticalHeader()->defaultSectionSize() + 2 * patientView->frameWidth());
 
-    ImageCreation::Hooks& creation = session_->creation.hooks;
-    creation.selectedBodypart = [this] { return bodyparts->selectedBodypart(); };
-    creation.processEvents = [] { QCoreApplication::processEvents(); };
-    creation.setWaitCursor = [](bool on) {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
-    session_->pipeline.checkFreeSpace = [this] { checkFreeSpace(); };
+    strip = new ExposureStrip(ctx_, session_->patients, session_->study, centralWidget());
+    static_cast<QBoxLayout*>(centralWidget()->layout())->insertWidget(0, strip);
+    strip->viewer = mainViewer;
+    cmdTouchPreviewUp = strip->cmdTouchPreviewUp;
+    cmdTouchPreviewDown = strip->cmdTouchPreviewDown;
 
-    PatientWindowHooks& window = session_->window;
-    window.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
-    window.setStatusText = [this](int panel, const QString& text) {
-        if (panel >= 1 && panel <= 4)
-            statusPanels[panel - 1]->setText(text);
-    };
+    imageUpdate_ = std::make_unique<DicomImageUpdate>(ctx_, session_->patients, session_->study, tags_);
+    viewerTools = new ViewerTools(ctx_, this);
+    viewerTools->attach(mainViewer);
+    router = new CommandRouter(ctx_, this);
 }
 
 void MainForm::LoadTags()
@@ -121,22 +98,22 @@ void MainForm::buildControls()
 
     auto* viewerArea = new QVBoxLayout;
     viewerArea->setSpacing(0);
-    DV0 = new DicomViewer(central);
-    DV0->setObjectName(QStringLiteral("DV_0"));
-    txtImageComment = new QPlainTextEdit(central);
-    txtImageComment->setObjectName(QStringLiteral("txtImageComment"));
-    txtImageComment->setFixedHeight(48);
-    QPalette comment = txtImageComment->palette();
+    mainViewer = new DicomViewer(central);
+    mainViewer->setObjectName(QStringLiteral("DV_0"));
+    imageComment = new QPlainTextEdit(central);
+    imageComment->setObjectName(QStringLiteral("txtImageComment"));
+    imageComment->setFixedHeight(48);
+    QPalette comment = imageComment->palette();
     comment.setColor(QPalette::Base, QColor(255, 255, 192));
     comment.setColor(QPalette::Text, Qt::black);
-    txtImageComment->setPalette(comment);
-    viewerArea->addWidget(DV0, 1);
-    viewerArea->addWidget(txtImageComment);
+    imageComment->setPalette(comment);
+    viewerArea->addWidget(mainViewer, 1);
+    viewerArea->addWidget(imageComment);
     layout->addLayout(viewerArea, 1);
 
-    tabMain = new QTabWidget(central);
-    tabMain->setObjectName(QStringLiteral("MainTabs"));
-    layout->addWidget(tabMain);
+    mainTabs = new QTabWidget(central);
+    mainTabs->setObjectName(QStringLiteral("MainTabs"));
+    layout->addWidget(mainTabs);
 
     // Tab 0: the command panels of both layouts in the same place; only one is shown.
     auto* commandTab = new QWidget;
@@ -147,36 +124,34 @@ void MainForm::buildControls()
     commandLayout->addWidget(standardPanel);
     commandLayout->addWidget(touchPanel);
     commandLayout->addStretch(1);
-    picDefault = standardPanel;
-    picTouch = touchPanel;
-    picViewPos = touchPanel->picViewPos;
-    cmbBodypart = standardPanel->cmbBodypart;
-    lstBodypart = touchPanel->lstBodypart;
-    lblCurFilter = touchPanel->lblCurFilter;
+    viewPositions = touchPanel->picViewPos;
+    bodypartCombo = standardPanel->cmbBodypart;
+    bodypartList = touchPanel->lstBodypart;
+    currentFilterLabel = touchPanel->lblCurFilter;
     // Scrolled on screens too low for the whole panel, so that the window still fits.
-    commandScroll_ = new QScrollArea(tabMain);
+    commandScroll_ = new QScrollArea(mainTabs);
     commandScroll_->setObjectName(QStringLiteral("commandScroll"));
     commandScroll_->setFrameShape(QFrame::NoFrame);
     commandScroll_->setWidgetResizable(true);
     commandScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     commandScroll_->setWidget(commandTab);
-    tabMain->addTab(commandScroll_, QStringLiteral("Main Menu"));
+    mainTabs->addTab(commandScroll_, QStringLiteral("Main Menu"));
 
     // Tab 1 holds the database browser; until it exists the tab cannot be chosen.
-    auto* queryTab = new QWidget(tabMain);
+    auto* queryTab = new QWidget(mainTabs);
     queryTab->setObjectName(QStringLiteral("tabQuery"));
-    tabMain->addTab(queryTab, QStringLiteral("Query"));
-    tabMain->setTabEnabled(1, false);
+    mainTabs->addTab(queryTab, QStringLiteral("Query"));
+    mainTabs->setTabEnabled(1, false);
 
-    auto* patientTab = new QWidget(tabMain);
+    auto* patientTab = new QWidget(mainTabs);
     auto* patientLayout = new QVBoxLayout(patientTab);
-    ListView1 = new QTableView(patientTab);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->verticalHeader()->hide();
-    ListView1->horizontalHeader()->hide();
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    patientLayout->addWidget(ListView1);
+    patientView = new QTableView(patientTab);
+    patientView->setObjectName(QStringLiteral("ListView1"));
+    patientView->verticalHeader()->hide();
+    patientView->horizontalHeader()->hide();
+    patientView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    patientView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    patientLayout->addWidget(patientView);
     auto* patientButtons = new QGridLayout;
     auto button = [&](const char* name, const char* caption, int row, int column) {
         auto* b = new QPushButton(QString::fromLatin1(caption), patientTab);
@@ -184,23 +159,23 @@ void MainForm::buildControls()
         patientButtons->addWidget(b, row, column);
         return b;
     };
-    cmdNewPatient = button("cmdNewPatient", "New Patient", 0, 0);
-    cmdNewStudy = button("cmdNewStudy", "New Study", 0, 1);
-    cmdEditPatient = button("cmdEditPatient", "Edit Patient", 1, 0);
-    cmdImport = button("cmdImport", "Import", 1, 1);
+    newPatientButton = button("cmdNewPatient", "New Patient", 0, 0);
+    newStudyButton = button("cmdNewStudy", "New Study", 0, 1);
+    editPatientButton = button("cmdEditPatient", "Edit Patient", 1, 0);
+    importButton = button("cmdImport", "Import", 1, 1);
     patientLayout->addLayout(patientButtons);
     tagView = new DicomTagView(tags_, patientTab);
     patientLayout->addWidget(tagView, 1);
-    tabMain->addTab(patientTab, QStringLiteral("Patient Data"));
+    mainTabs->addTab(patientTab, QStringLiteral("Patient Data"));
     setCentralWidget(central);
 
     menus = new MainMenuBar(this);
     setMenuBar(menus);
-    StatusBar1 = new MainStatusBar(this);
-    setStatusBar(StatusBar1);
+    mainStatusBar = new MainStatusBar(this);
+    setStatusBar(mainStatusBar);
     for (int i = 0; i < 4; ++i)
-        statusPanels[i] = StatusBar1->panel(i + 1);
-    bodyparts = new BodypartSelection(ctx_, cmbBodypart, lstBodypart, lblCurFilter, touchPanel->cmdListUp,
+        statusPanels[i] = mainStatusBar->panel(i + 1);
+    bodyparts = new BodypartSelection(ctx_, bodypartCombo, bodypartList, currentFilterLabel, touchPanel->cmdListUp,
                                       touchPanel->cmdListDown, this);
 }
 

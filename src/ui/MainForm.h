@@ -47,7 +47,7 @@ public:
 
     // The 28 steps of the main-window load; a failing step is logged under
     // "MainForm Form_Load" and the load goes on.
-    void Form_Load();
+    void loadStation();
     // The orderly shutdown; every step runs even when one before it failed.
     void ExitApplication();
 
@@ -62,21 +62,19 @@ public:
     DicomTagList& tags() { return tags_; }
 
     // Regions and controls that the load sequence sets up.
-    QTabWidget* tabMain = nullptr;
-    QWidget* picDefault = nullptr;
-    QWidget* picTouch = nullptr;
-    QWidget* picViewPos = nullptr;
+    QTabWidget* mainTabs = nullptr;
+    QWidget* viewPositions = nullptr;
     QPushButton* cmdTouchPreviewUp = nullptr;
     QPushButton* cmdTouchPreviewDown = nullptr;
-    QComboBox* cmbBodypart = nullptr;
-    QListWidget* lstBodypart = nullptr;
-    QLabel* lblCurFilter = nullptr;
-    QTableView* ListView1 = nullptr;
+    QComboBox* bodypartCombo = nullptr;
+    QListWidget* bodypartList = nullptr;
+    QLabel* currentFilterLabel = nullptr;
+    QTableView* patientView = nullptr;
     ExposureStrip* strip = nullptr;
-    DicomViewer* DV0 = nullptr;  // DV(0), the main viewer
-    QPlainTextEdit* txtImageComment = nullptr;
+    DicomViewer* mainViewer = nullptr;
+    QPlainTextEdit* imageComment = nullptr;
     DicomTagView* tagView = nullptr;  // lvTags and txtEditTag
-    // The viewer module serving DV(0): gestures, view commands, saving back.
+    // The viewer module serving the main viewer: gestures, view commands, saving back.
     ViewerTools* viewerTools = nullptr;
     QLabel* statusPanels[4] = {nullptr, nullptr, nullptr, nullptr};
     // The command panels of both layouts, the menus and the status bar; the
@@ -84,14 +82,14 @@ public:
     StandardPanel* standardPanel = nullptr;
     TouchPanel* touchPanel = nullptr;
     MainMenuBar* menus = nullptr;
-    MainStatusBar* StatusBar1 = nullptr;
+    MainStatusBar* mainStatusBar = nullptr;
     BodypartSelection* bodyparts = nullptr;
     CommandRouter* router = nullptr;
-    QPushButton* cmdNewPatient = nullptr;
-    QPushButton* cmdNewStudy = nullptr;
-    QPushButton* cmdEditPatient = nullptr;
-    QPushButton* cmdImport = nullptr;
-    QTimer Timer1;  // the scan-folder watcher's tick
+    QPushButton* newPatientButton = nullptr;
+    QPushButton* newStudyButton = nullptr;
+    QPushButton* editPatientButton = nullptr;
+    QPushButton* importButton = nullptr;
+    QTimer inboxTimer;  // the scan-folder watcher's tick
 
     // Process id of the local worklist import program started at load.
     qint64 localWorklistImportPid = 0;
@@ -104,10 +102,9 @@ public:
     // view positions when MammoButtons asks for them.
     void applyCommandPanels();
 
-    // Shows the strip's newest image in DV(0): the strip calls it for every
-    // new entry. loadNewestImage is the plain version: the image with its
-    // patient data, label set and stored view state, fitted to the viewer.
-    std::function<void(const QString& path)> showNewestImage;
+    // Shows the strip's newest image in the main viewer (the strip announces every new
+    // entry): the image with its patient data, label set and stored view
+    // state, fitted to the viewer.
     void loadNewestImage(const QString& path);
     // Created on first use; shown at load when "SecDisp" is 1.
     SecondaryForm* secondaryForm();
@@ -121,8 +118,16 @@ private:
     void buildControls();
     void applyWindowPlacement();
     void storeWindowPlacement();
-    void wireCommands();
-    void wireViewerCommands();
+    // The components that need the current study: strip, viewer tools, image update, router.
+    void buildComponents();
+    // The wiring diagram (MainFormWiring.cpp): every connection between components.
+    void connectComponents();
+    void connectSecondaryDisplay(SecondaryForm* secondary);
+    // The operations behind the commands of panels, menus and the patient tab.
+    void registerCommands();
+    void registerViewerCommands();
+    // Status bar panels 1 to 4.
+    void showStatus(int panel, const QString& text);
     void setViewerLayout(int panels);
     void selectTool(int tool);
     // The active mouse tool is shown on both layouts: the checked toolbar
@@ -138,7 +143,6 @@ private:
     // place in the sequence so that the order of steps stays visible here.
     void LoadTags();
     void SaveTags();
-    void wireSession();
     void hookBuildCaptionsAndLayout();
     void hookStartStorageService() {}
     void hookStopStorageService() {}
@@ -149,9 +153,7 @@ private:
     void hookSaveShownImage();
     void hookClearStudy() { session_->patients.ClearStudy(); }
     void hookShowCleanupDialog(ExitCleanup) {}
-    bool viewerHoldsImage() const { return DV0->imageCount() > 0; }
-    void wireStrip();
-    void wireViewerTools();
+    bool viewerHoldsImage() const { return mainViewer->imageCount() > 0; }
     // The comment box shows the comment of the image the commands act on;
     // what the user typed stays with the image it was typed for.
     void followCurrentImage();

@@ -12,19 +12,8 @@ namespace station {
 // Every control of the panels, menus and the patient tab leads through the
 // router; a command registered here enables its controls, the others stay
 // disabled until their operation exists.
-void MainForm::wireCommands()
+void MainForm::registerCommands()
 {
-    router = new CommandRouter(ctx_, this);
-    CommandRouter::State& state = router->state;
-    // The image on screen counts, selected or not: right after an exposure the commands act on it.
-    state.hasCurrentImage = [this] { return viewerTools->hasImageToActOn(); };
-    state.viewerImageCount = [this] { return DV0->imageCount(); };
-    state.stripImageCount = [this] { return strip->layout().count() - 1; };
-    state.currentRotation = [this] {
-        return viewerTools->hasImageToActOn() ? viewerTools->CurrentImage().display().rotation : 0;
-    };
-    state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
-
     using C = MainCommand;
     router->setHandler(C::Exit, [this] { ExitApplication(); });
     router->setHandler(C::About, [this] { AboutForm(ctx_, this).exec(); });
@@ -38,10 +27,10 @@ void MainForm::wireCommands()
     router->setHandler(C::UncheckAll, [this] { strip->PreviewPopupUncheck(); });
     router->setHandler(C::RemoveSelected, [this] { strip->PreviewPopupDelete(); });
     router->setHandler(C::RemoveChecked, [this] { strip->PreviewPopupDeleteChecked(); });
-    wireViewerCommands();
+    registerViewerCommands();
 
     router->attach(menus);
-    router->attach(tabMain);
+    router->attach(mainTabs);
 
     // Tool buttons and entries stay down while their tool is active, whoever chose it.
     for (const char* key : {"pan", "roi", "magnify", "roiwl"}) {
@@ -52,10 +41,9 @@ void MainForm::wireCommands()
         if (QAction* a = menus->entry(QString::fromLatin1(entry)))
             a->setCheckable(true);
     }
-    connect(viewerTools, &ViewerTools::mouseToolChanged, this, &MainForm::showMouseTool);
 }
 
-void MainForm::wireViewerCommands()
+void MainForm::registerViewerCommands()
 {
     using C = MainCommand;
     ViewerTools* tools = viewerTools;
@@ -98,9 +86,9 @@ void MainForm::wireViewerCommands()
 void MainForm::setViewerLayout(int panels)
 {
     ctx_.ViewerLayout = panels;
-    ViewerGrid::setLayout(*DV0, panels == 4 ? 2 : 1, panels == 1 ? 1 : 2);
-    if (panels == 1 && DV0->imageCount() <= 1) {
-        if (DV0->imageCount() > 0)
+    ViewerGrid::setLayout(*mainViewer, panels == 4 ? 2 : 1, panels == 1 ? 1 : 2);
+    if (panels == 1 && mainViewer->imageCount() <= 1) {
+        if (mainViewer->imageCount() > 0)
             viewerTools->zoomTo(-1);
         return;
     }
@@ -155,7 +143,7 @@ void MainForm::showMouseTool(int tool)
 void MainForm::openTouchWindowPanel(int mode, QPushButton* button)
 {
     if (!wlForm_)
-        wlForm_ = new WLForm(ctx_, *viewerTools, this, DV0, txtImageComment);
+        wlForm_ = new WLForm(ctx_, *viewerTools, this, mainViewer, imageComment);
     wlForm_->open(mode, button->text());
 }
 

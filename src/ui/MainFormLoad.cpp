@@ -32,7 +32,7 @@
 
 namespace station {
 
-void MainForm::Form_Load()
+void MainForm::loadStation()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm Form_Load"));
     const QString& app = ctx_.AppFolder;
@@ -41,7 +41,7 @@ void MainForm::Form_Load()
     guard.step([&] { LoadTags(); });
     guard.step([&] {
         ctx_.FormLoading = true;
-        tabMain->setFixedWidth(4000 / TwipsPerPixel);
+        mainTabs->setFixedWidth(4000 / TwipsPerPixel);
     });
     guard.step([&] { RegistryImport::runOnce(app, ctx_.store); });
     guard.step([&] { ctx_.folders.ensurePatientIdSeed(); });
@@ -78,8 +78,8 @@ void MainForm::Form_Load()
     guard.step([&] { applyWindowPlacement(); });
     guard.step([&] {
         const int tab = ctx_.settings.InitTab;
-        if (tab >= 0 && tab < tabMain->count() && tabMain->isTabEnabled(tab))
-            tabMain->setCurrentIndex(tab);
+        if (tab >= 0 && tab < mainTabs->count() && mainTabs->isTabEnabled(tab))
+            mainTabs->setCurrentIndex(tab);
     });
     guard.step([&] {
         ctx_.FormLoading = false;
@@ -109,16 +109,16 @@ void MainForm::hookBuildCaptionsAndLayout()
     // and one line says all there is to say.
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
     CaptionLoader captions(*ctx_.texts);
-    for (int i = 0; i < tabMain->count(); ++i)
+    for (int i = 0; i < mainTabs->count(); ++i)
         captions.component(QStringLiteral("MainTabs_%1").arg(i),
-                           [&](const QString& text) { tabMain->setTabText(i, text); });
+                           [&](const QString& text) { mainTabs->setTabText(i, text); });
     captions.title(QStringLiteral("Statusbar1.Images"), [&](const QString& text) { strip->imagesWord = text; });
-    StatusBar1->loadCaptions(captions);
+    mainStatusBar->loadCaptions(captions);
     QString tagColumns[2] = {QStringLiteral("Description"), QStringLiteral("Value")};
     captions.title(QStringLiteral("lvTags.Column(1)"), [&](const QString& text) { tagColumns[0] = text; });
     captions.title(QStringLiteral("lvTags.Column(2)"), [&](const QString& text) { tagColumns[1] = text; });
     tagView->setColumnTitles(tagColumns[0], tagColumns[1]);
-    for (QPushButton* b : {cmdNewPatient, cmdNewStudy, cmdEditPatient, cmdImport})
+    for (QPushButton* b : {newPatientButton, newStudyButton, editPatientButton, importButton})
         captions.component(b->objectName(), [&](const QString& text) { b->setText(text); });
     standardPanel->loadCaptions(captions);
     touchPanel->loadCaptions(captions);
@@ -127,7 +127,7 @@ void MainForm::hookBuildCaptionsAndLayout()
     captions.logFirstFailure(guard);
     // The side panel is as wide as its widest command panel in this language.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    tabMain->setFixedWidth(std::max({4000 / TwipsPerPixel, standardPanel->sizeHint().width() + 16 + scrollBar,
+    mainTabs->setFixedWidth(std::max({4000 / TwipsPerPixel, standardPanel->sizeHint().width() + 16 + scrollBar,
                                      touchPanel->sizeHint().width() + 16 + scrollBar}));
 }
 
@@ -139,11 +139,11 @@ void MainForm::loadBodyparts()
 void MainForm::applyCommandPanels()
 {
     const bool touch = ctx_.settings.TouchScreen == 1;
-    picTouch->setVisible(touch);
+    touchPanel->setVisible(touch);
     cmdTouchPreviewUp->setVisible(touch);
     cmdTouchPreviewDown->setVisible(touch);
-    picDefault->setVisible(!touch);
-    picViewPos->setVisible(ctx_.settings.MammoButtons != 0);
+    standardPanel->setVisible(!touch);
+    viewPositions->setVisible(ctx_.settings.MammoButtons != 0);
 }
 
 void MainForm::applyWindowPlacement()
@@ -255,7 +255,7 @@ void MainForm::ExitApplication()
             ctx_.StoreListening = false;
         }
     });
-    step([&] { Timer1.stop(); });
+    step([&] { inboxTimer.stop(); });
     step([&] {
         if (ctx_.settings.SecDisp == 1)
             hookCloseSecondaryDisplay();

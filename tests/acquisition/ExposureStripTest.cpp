@@ -92,7 +92,8 @@ TEST(ExposureStrip, SendMarksFollowAutoCheckSendExceptForProcessedImagesAndThePo
 
     // A left press hands the entry to the viewer tools.
     std::vector<std::pair<int, Qt::MouseButton>> pressed;
-    strip.hooks.showStripImage = [&](int index, Qt::MouseButton button) { pressed.emplace_back(index, button); };
+    QObject::connect(&strip, &ExposureStrip::thumbnailPressed,
+                     [&](int index, Qt::MouseButton button) { pressed.emplace_back(index, button); });
     QTest::mouseClick(strip.ImgPrev(3), Qt::LeftButton, {}, QPoint(60, 40));  // on the picture, under its line
     EXPECT_EQ(pressed, (std::vector<std::pair<int, Qt::MouseButton>>{{3, Qt::LeftButton}}));
     EXPECT_EQ(strip.PopupThumbnail(), 3);
@@ -109,7 +110,7 @@ TEST(ExposureStrip, RemovingTheEntryOnScreenEmptiesTheViewerAndMovesLaterEntries
     list.read(s.ctx.settings.ImageStore + "3.2.dcm");
     s.viewer.setImages(list);
     bool saved = false;
-    s.strip->hooks.saveShownImage = [&] {
+    s.strip->saveShownImage = [&] {
         saved = true;
         return PendingMove{};
     };

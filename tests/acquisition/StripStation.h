@@ -37,12 +37,10 @@ struct StripStation {
         ctx.folders.createStartFolders(ctx.settings.ImageStore);
         strip = std::make_unique<ExposureStrip>(ctx, patients, study);
         strip->viewer = &viewer;
-        strip->hooks.showError = [this](const QString& text) { errors << text; };
-        strip->hooks.showNewestImage = [this](const QString& path) { shown << path; };
-        strip->hooks.setStatusText = [this](int panel, const QString& text) {
-            if (panel == 2)
-                status = text;
-        };
+        QObject::connect(strip.get(), &ExposureStrip::failed, [this](const QString& text) { errors << text; });
+        QObject::connect(strip.get(), &ExposureStrip::newestImageAdded, [this](const QString& path) { shown << path; });
+        QObject::connect(strip.get(), &ExposureStrip::imageCountChanged, [this](const QString& text) { status = text; });
+        QObject::connect(strip.get(), &ExposureStrip::shownEntryRemoved, [this] { viewer.clearImages(); });
         window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
         window.removeThumbnails = [this] { strip->removeThumbnails(); };
         window.resetStripAndViewer = [this] {

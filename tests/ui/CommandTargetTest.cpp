@@ -43,7 +43,7 @@ TEST(CommandTarget, ImageCommandsActOnTheNewestImageWithoutAClick)
         test::WorkingStation s(c.touch);
         s.expose();
         s.expose();
-        ToolkitImage shown = s.form->DV0->image(1);
+        ToolkitImage shown = s.form->mainViewer->image(1);
         const double zoom = shown.display().zoom;
         const int width = shown.display().windowWidth;
         s.press(c.zoomIn);
@@ -67,10 +67,10 @@ TEST(CommandTarget, BackToOnePanelCommandsAndTheSaveActOnTheImageOnScreen)
         s.expose();
     s.press("tbLayout_disp4");
     s.clickThumbnail(1);
-    ASSERT_EQ(imagesOnScreen(*s.form->DV0).size(), 4);
+    ASSERT_EQ(imagesOnScreen(*s.form->mainViewer).size(), 4);
     s.clickImage(s.viewerIndexInPanel(3));
     s.press("tbLayout_disp1");
-    const QList<ToolkitImage> shown = imagesOnScreen(*s.form->DV0);
+    const QList<ToolkitImage> shown = imagesOnScreen(*s.form->mainViewer);
     ASSERT_EQ(shown.size(), 1);
     const QString visible = shown.first().instanceUid();
 
@@ -93,12 +93,12 @@ TEST(CommandTarget, TwoAndFourPanelsShowTheNeighbouringImages)
     for (int i = 0; i < 3; ++i)
         uids << QFileInfo(s.expose()).completeBaseName();
     s.press("tbLayout_disp2");
-    QList<ToolkitImage> shown = imagesOnScreen(*s.form->DV0);
+    QList<ToolkitImage> shown = imagesOnScreen(*s.form->mainViewer);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].instanceUid(), uids[1]);
     EXPECT_EQ(shown[1].instanceUid(), uids[2]);
     s.press("tbLayout_disp4");
-    shown = imagesOnScreen(*s.form->DV0);
+    shown = imagesOnScreen(*s.form->mainViewer);
     ASSERT_EQ(shown.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(shown[i].instanceUid(), uids[i]);
@@ -115,13 +115,13 @@ TEST(CommandTarget, ABodyPartTappedInTheTouchListIsTheOneNewImagesAndApplyUse)
         station.writeFile("LUT/Chest PA/defaultwl.ini", "0 | 0\r\n0 | 0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n");
         station.writeFile("LUT/Hand/defaultwl.ini", "0 | 0\r\n18 | 3\r\n90\r\n1\r\n1\r\n1\r\n0\r\n");
     });
-    ASSERT_EQ(s.form->lstBodypart->count(), 2);
+    ASSERT_EQ(s.form->bodypartList->count(), 2);
     s.expose();  // a chest: nothing turned
     EXPECT_EQ(s.stored(1).attributeInt(tag::Rotation), 0);
 
-    QListWidget* list = s.form->lstBodypart;
+    QListWidget* list = s.form->bodypartList;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    EXPECT_EQ(s.form->lblCurFilter->text(), "Hand");
+    EXPECT_EQ(s.form->currentFilterLabel->text(), "Hand");
     s.expose();
     const ToolkitImage hand = s.stored(2);
     EXPECT_EQ(hand.attributeInt(tag::Rotation), 1);
@@ -132,7 +132,7 @@ TEST(CommandTarget, ABodyPartTappedInTheTouchListIsTheOneNewImagesAndApplyUse)
     s.clickThumbnail(1);
     s.press("cmdTouchFilter");
     s.press("cmdTouchFilterOK");
-    const ToolkitImage chest = s.form->DV0->image(1);
+    const ToolkitImage chest = s.form->mainViewer->image(1);
     EXPECT_EQ(chest.attribute(tag::BodypartText), "Hand");
     EXPECT_EQ(chest.display().rotation, 1);
     EXPECT_EQ(chest.display().edgeLength, 3);
@@ -146,7 +146,7 @@ TEST(CommandTarget, AHeldTouchWindowButtonRepeatsAtAPaceAHandCanFollow)
     WLForm* panel = s.form->findChild<WLForm*>();
     ASSERT_NE(panel, nullptr);
     QPushButton* wider = panel->cmdTouchSetWL[5];
-    ToolkitImage shown = s.form->DV0->image(1);
+    ToolkitImage shown = s.form->mainViewer->image(1);
     const int before = shown.display().windowWidth;
 
     QTimer::singleShot(1000, wider, [wider] { QTest::mouseRelease(wider, Qt::LeftButton); });

@@ -42,7 +42,7 @@ TEST(EditsSurvive, EditsOfEveryPanelSurviveASwitchInTwoAndFourPanelLayouts)
         s.expose();
     s.press("tbLayout_disp4");
     s.clickThumbnail(1);
-    ASSERT_EQ(s.form->DV0->imageCount(), 4);
+    ASSERT_EQ(s.form->mainViewer->imageCount(), 4);
 
     s.clickImage(s.viewerIndexInPanel(1));
     s.press("tbImage_fliph");
@@ -51,7 +51,7 @@ TEST(EditsSurvive, EditsOfEveryPanelSurviveASwitchInTwoAndFourPanelLayouts)
     s.clickImage(s.viewerIndexInPanel(3));
     s.typeComment("seitlich");
     s.windowDrag(s.viewerIndexInPanel(3), QPoint(60, 0));
-    const int drawnWidth = s.form->DV0->image(s.viewerIndexInPanel(3)).display().windowWidth;
+    const int drawnWidth = s.form->mainViewer->image(s.viewerIndexInPanel(3)).display().windowWidth;
     s.clickThumbnail(5);
 
     EXPECT_EQ(StoredEdits::of(s.stored(1)).flip, 1);
@@ -72,24 +72,24 @@ TEST(EditsSurvive, AWindowGestureUnderWayEndsAndIsSavedBeforeANewImageTakesTheVi
     {
         test::WorkingStation s;
         s.expose();
-        ToolkitImage first = s.form->DV0->image(1);
+        ToolkitImage first = s.form->mainViewer->image(1);
         const QPoint from = s.panelCentre(1);
         s.rightPress(from);
         s.rightMove(from + QPoint(30, 0));
         s.expose();
         const int saved = StoredEdits::of(s.stored(1)).windowWidth;
         EXPECT_EQ(saved, first.display().windowWidth);
-        const int arrived = s.form->DV0->image(1).display().windowWidth;
+        const int arrived = s.form->mainViewer->image(1).display().windowWidth;
         s.rightMove(from + QPoint(90, 0));
         s.rightRelease(from + QPoint(90, 0));
         EXPECT_EQ(first.display().windowWidth, saved);
-        EXPECT_EQ(s.form->DV0->image(1).display().windowWidth, arrived);
+        EXPECT_EQ(s.form->mainViewer->image(1).display().windowWidth, arrived);
     }
     // A held button of the touch window panel.
     {
         test::WorkingStation s(true);
         s.expose();
-        ToolkitImage first = s.form->DV0->image(1);
+        ToolkitImage first = s.form->mainViewer->image(1);
         const int before = first.display().windowWidth;
         s.press("cmdTouchWL");
         WLForm* panel = s.form->findChild<WLForm*>();
@@ -102,10 +102,10 @@ TEST(EditsSurvive, AWindowGestureUnderWayEndsAndIsSavedBeforeANewImageTakesTheVi
         QTRY_COMPARE_WITH_TIMEOUT(s.form->strip->layout().visibleCount(), 2, 5000);
         const int saved = StoredEdits::of(s.stored(1)).windowWidth;
         EXPECT_GT(saved, before);
-        const int arrived = s.form->DV0->image(1).display().windowWidth;
+        const int arrived = s.form->mainViewer->image(1).display().windowWidth;
         QTRY_VERIFY_WITH_TIMEOUT(!wider->isDown(), 5000);
         EXPECT_EQ(first.display().windowWidth, saved) << "the old image was edited after it was saved";
-        EXPECT_EQ(s.form->DV0->image(1).display().windowWidth, arrived);
+        EXPECT_EQ(s.form->mainViewer->image(1).display().windowWidth, arrived);
     }
 }
 

@@ -22,13 +22,13 @@ TEST(MainFormAcquisition, APictureInTheInboxBecomesAnImageOfThePatientOnThePanel
     session.panel.setValue(PatientPanel::LastName, "Lindqvist");
     session.panel.setValue(PatientPanel::FirstName, "Åsa");
     session.panel.setValue(PatientPanel::PatientID, "S-1");
-    EXPECT_EQ(form.ListView1->model(), &session.panel);
+    EXPECT_EQ(form.patientView->model(), &session.panel);
 
     test::writeTiff(station.path("station/scans/x.tif"), test::patternSamples(50, 40, 1, 1000), {16, false, false, 1, 0});
-    form.Timer1.setInterval(50);  // the test need not wait whole seconds
-    form.Timer1.start();
+    form.inboxTimer.setInterval(50);  // the test need not wait whole seconds
+    form.inboxTimer.start();
     QTRY_VERIFY_WITH_TIMEOUT(QDir(station.path("station/scans")).entryList(QDir::Files).isEmpty(), 5000);
-    EXPECT_TRUE(form.Timer1.isActive());  // the tick gives the timer back
+    EXPECT_TRUE(form.inboxTimer.isActive());  // the tick gives the timer back
 
     const QStringList stored = QDir(station.context().settings.ImageStore).entryList({"*.dcm"}, QDir::Files);
     ASSERT_EQ(stored.size(), 1);
@@ -37,7 +37,7 @@ TEST(MainFormAcquisition, APictureInTheInboxBecomesAnImageOfThePatientOnThePanel
     EXPECT_EQ(image.patientId(), "S-1");
 
     form.ExitApplication();
-    EXPECT_FALSE(form.Timer1.isActive());
+    EXPECT_FALSE(form.inboxTimer.isActive());
 }
 
 TEST(MainFormTags, TagsAreReadAtLoadAndWrittenAtClose)

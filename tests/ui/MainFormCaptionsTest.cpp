@@ -16,9 +16,9 @@ TEST(MainFormCaptions, TabsSpeakTheLanguageOfTheRun)
     MainForm form(station.context());
     form.endProcess = [] {};
     form.freeSpace = [] { return 10LL * 1000 * 1000 * 1000; };
-    form.Form_Load();
-    EXPECT_EQ(form.tabMain->tabText(0), "Huvudmeny");
-    EXPECT_EQ(form.tabMain->tabText(1), "Sök");
+    form.loadStation();
+    EXPECT_EQ(form.mainTabs->tabText(0), "Huvudmeny");
+    EXPECT_EQ(form.mainTabs->tabText(1), "Sök");
     EXPECT_FALSE(station.context().texts->isOpen());
     EXPECT_FALSE(station.readFile("Logs/Error.log").contains("InitFormControls"));
 }
@@ -28,11 +28,11 @@ TEST(MainFormCaptions, WithoutLanguageDatabaseTabsKeepTheirDesignAndOneLineIsLog
     test::TestStation station;
     station.context().setUpTexts(0);
     MainForm form(station.context());
-    const QString designed = form.tabMain->tabText(0);
+    const QString designed = form.mainTabs->tabText(0);
     form.endProcess = [] {};
     form.freeSpace = [] { return 10LL * 1000 * 1000 * 1000; };
-    form.Form_Load();
-    EXPECT_EQ(form.tabMain->tabText(0), designed);
+    form.loadStation();
+    EXPECT_EQ(form.mainTabs->tabText(0), designed);
     EXPECT_FALSE(designed.isEmpty());
     EXPECT_EQ(station.readFile("Logs/Error.log").count("MainForm InitFormControls"), 1);
 }

@@ -29,7 +29,7 @@ struct CommandStation {
         form = std::make_unique<MainForm>(station.context());
         form->freeSpace = [] { return qint64(1) << 40; };
         form->endProcess = [this] { ++ended; };
-        form->Form_Load();
+        form->loadStation();
         form->router->inform = [this](int message) { informed << message; };
     }
     ~CommandStation()
@@ -41,17 +41,17 @@ struct CommandStation {
     {
         const QString inbox = station.path("station/scans/");
         test::writeTiff(inbox + "x.tif", test::patternSamples(300, 200, 1, 4000), {16, false, false, 1, 0});
-        form->Timer1.setInterval(50);
-        form->Timer1.start();
+        form->inboxTimer.setInterval(50);
+        form->inboxTimer.start();
         QTRY_VERIFY_WITH_TIMEOUT(QDir(inbox).entryList(QDir::Files).isEmpty(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(form->DV0->imageCount(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(form->mainViewer->imageCount(), 1, 5000);
     }
     // The image the tools act on is the one the user clicked in the viewer.
     void selectShownImage()
     {
-        const QPoint centre = form->DV0->rect().center();
-        QTest::mousePress(form->DV0, Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(form->DV0, Qt::LeftButton, {}, centre);
+        const QPoint centre = form->mainViewer->rect().center();
+        QTest::mousePress(form->mainViewer, Qt::LeftButton, {}, centre);
+        QTest::mouseRelease(form->mainViewer, Qt::LeftButton, {}, centre);
     }
     // Presses a routed control the way the user does: a visible, enabled button or menu entry.
     void press(const QString& name)
@@ -123,15 +123,15 @@ TEST(MainFormCommands, LayoutButtonsAndMenuEntriesSplitTheViewer)
     s.expose();
     s.press("tbLayout_disp4");
     EXPECT_EQ(s.station.context().ViewerLayout, 4);
-    EXPECT_EQ(s.form->DV0->rows(), 2);
-    EXPECT_EQ(s.form->DV0->columns(), 2);
+    EXPECT_EQ(s.form->mainViewer->rows(), 2);
+    EXPECT_EQ(s.form->mainViewer->columns(), 2);
     s.press("mnuViewLayout2");
     EXPECT_EQ(s.station.context().ViewerLayout, 2);
-    EXPECT_EQ(s.form->DV0->rows(), 1);
-    EXPECT_EQ(s.form->DV0->columns(), 2);
+    EXPECT_EQ(s.form->mainViewer->rows(), 1);
+    EXPECT_EQ(s.form->mainViewer->columns(), 2);
     s.press("tbLayout_disp1");
-    EXPECT_EQ(s.form->DV0->columns(), 1);
-    EXPECT_EQ(s.form->DV0->imageCount(), 1);
+    EXPECT_EQ(s.form->mainViewer->columns(), 1);
+    EXPECT_EQ(s.form->mainViewer->imageCount(), 1);
 }
 
 TEST(MainFormCommands, ImageCommandsWithoutAnImageDoNothingAndSayNothing)
@@ -141,7 +141,7 @@ TEST(MainFormCommands, ImageCommandsWithoutAnImageDoNothingAndSayNothing)
         for (const char* name : {c.rotateLeft, c.zoomIn, c.flipHorizontal, c.reset})
             s.press(name);
         s.press("mnuInvert");
-        EXPECT_EQ(s.form->DV0->imageCount(), 0);
+        EXPECT_EQ(s.form->mainViewer->imageCount(), 0);
         EXPECT_TRUE(s.informed.isEmpty());
         EXPECT_FALSE(s.station.readFile("Logs/Error.log").contains("_Click"));
     }
@@ -154,7 +154,7 @@ TEST(MainFormCommands, EmergencyAndNewStudyReachThePatientRecords)
     EXPECT_EQ(s.form->session().panel.value(PatientPanel::PatientID), PatientRecords::EmergencyPatientID);
     s.expose();
     s.press("mnuFileNew");
-    EXPECT_EQ(s.form->DV0->imageCount(), 0);
+    EXPECT_EQ(s.form->mainViewer->imageCount(), 0);
     EXPECT_EQ(s.form->strip->layout().count(), 1);
 }
 
@@ -176,7 +176,7 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }
         EXPECT_TRUE(s.informed.isEmpty());
-        EXPECT_FALSE(s.form->tabMain->isTabEnabled(1));  // the database browser is not there yet
+        EXPECT_FALSE(s.form->mainTabs->isTabEnabled(1));  // the database browser is not there yet
     }
 }
 

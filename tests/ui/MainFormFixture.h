@@ -19,7 +19,7 @@ inline void loadForTest(MainForm& form)
 {
     form.freeSpace = [] { return qint64(1) << 40; };
     form.endProcess = [] {};
-    form.Form_Load();
+    form.loadStation();
 }
 
 }  // namespace station::test

@@ -21,7 +21,7 @@ struct LoadedStation {
         form = std::make_unique<MainForm>(station.context());
         form->endProcess = [this] { ++ended; };
         form->freeSpace = [freeBytes] { return freeBytes; };
-        form->Form_Load();
+        form->loadStation();
     }
 };
 }  // namespace
@@ -47,8 +47,8 @@ TEST(MainFormLoad, MissingPiecesAreLoggedAndTheLoadGoesOn)
     LoadedStation s;  // no template database, no body-part list
     s.load();
     EXPECT_TRUE(s.station.readFile("Logs/Error.log").contains("defaultlocal.mdbMainForm Form_Load"));
-    EXPECT_EQ(s.form->cmbBodypart->count(), 0);
-    EXPECT_EQ(s.form->lblCurFilter->text(), "");
+    EXPECT_EQ(s.form->bodypartCombo->count(), 0);
+    EXPECT_EQ(s.form->currentFilterLabel->text(), "");
     EXPECT_TRUE(s.form->isVisible());
 }
 
@@ -60,9 +60,9 @@ TEST(MainFormLoad, BodypartListsAndStoredSelection)
     QDir().mkpath(s.station.path("station/LUT/Hand"));
     s.station.context().store.setText("Default", "BodypartIndex", "1");
     s.load();
-    EXPECT_EQ(s.form->lstBodypart->count(), 2);
-    EXPECT_EQ(s.form->cmbBodypart->currentText(), "Hand");
-    EXPECT_EQ(s.form->lblCurFilter->text(), "Hand");
+    EXPECT_EQ(s.form->bodypartList->count(), 2);
+    EXPECT_EQ(s.form->bodypartCombo->currentText(), "Hand");
+    EXPECT_EQ(s.form->currentFilterLabel->text(), "Hand");
 }
 
 TEST(MainFormLoad, CommandPanelFollowsTheTouchScreenSetting)
@@ -73,10 +73,10 @@ TEST(MainFormLoad, CommandPanelFollowsTheTouchScreenSetting)
         s.station.context().store.setText("Scanner", "MammoButtons", "1");
         s.load();
         const bool isTouch = QString(touch) == "1";
-        EXPECT_EQ(s.form->picTouch->isVisible(), isTouch);
+        EXPECT_EQ(s.form->touchPanel->isVisible(), isTouch);
         EXPECT_EQ(s.form->cmdTouchPreviewUp->isVisible(), isTouch);
-        EXPECT_EQ(s.form->picDefault->isVisible(), !isTouch);
-        EXPECT_FALSE(s.form->picViewPos->isHidden());
+        EXPECT_EQ(s.form->standardPanel->isVisible(), !isTouch);
+        EXPECT_FALSE(s.form->viewPositions->isHidden());
     }
 }
 
@@ -97,9 +97,9 @@ TEST(ExitApplication, MovesEditedDicomsEmptiesFoldersAndEndsOnce)
     s.station.writeFile("Export/1.2.6.dcm", "copy");
     s.station.writeFile("dcmImg/1.2.6.dcm", "stored");
     s.station.writeFile("processing/job.def", "x");
-    s.form->Timer1.start();
+    s.form->inboxTimer.start();
     s.form->ExitApplication();
-    EXPECT_FALSE(s.form->Timer1.isActive());
+    EXPECT_FALSE(s.form->inboxTimer.isActive());
     EXPECT_EQ(s.station.readFile("dcmImg/1.2.5.dcm"), "edited");
     EXPECT_EQ(s.station.readFile("dcmImg/1.2.6.dcm"), "stored");
     EXPECT_TRUE(QDir(s.station.path("station/Export")).entryList(QDir::Files).isEmpty());

@@ -23,8 +23,8 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
     session.panel.setValue(PatientPanel::FirstName, "Åsa");
     session.panel.setValue(PatientPanel::PatientID, "S-1");
 
-    form.Timer1.setInterval(50);
-    form.Timer1.start();
+    form.inboxTimer.setInterval(50);
+    form.inboxTimer.start();
     const QString inbox = station.path("station/scans/");
     auto expose = [&](const QString& name, int width, int height) {
         test::writeTiff(inbox + name, test::patternSamples(width, height, 1, 4000), {16, false, false, 1, 0});
@@ -41,12 +41,12 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
     EXPECT_TRUE(QFile::exists(stored));
     EXPECT_TRUE(stored.startsWith(station.context().settings.ImageStore));
 
-    ASSERT_EQ(form.DV0->imageCount(), 1);
-    ToolkitImage shown = form.DV0->image(1);
+    ASSERT_EQ(form.mainViewer->imageCount(), 1);
+    ToolkitImage shown = form.mainViewer->image(1);
     EXPECT_TRUE(stored.contains(shown.instanceUid()));
     // Shown whole: the fit is frozen into the zoom and scroll it gives, for the tools to start from.
     EXPECT_DOUBLE_EQ(shown.display().zoom,
-                     ViewGeometry::fitZoom(QSize(shown.displayedWidth(), shown.displayedHeight()), form.DV0->size()));
+                     ViewGeometry::fitZoom(QSize(shown.displayedWidth(), shown.displayedHeight()), form.mainViewer->size()));
     ASSERT_GE(shown.labels().size(), 17);
     EXPECT_EQ(shown.labels()[0].text, "Lindqvist Åsa");
     EXPECT_EQ(shown.labels()[ViewerLabels::ZoomSlot - 1].text, ViewerLabels::zoomText(shown.display().zoomInEffect));
@@ -60,15 +60,15 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
     ASSERT_EQ(strip.layout().visibleCount(), 2);
     EXPECT_EQ(strip.ImgPrev(2)->size(), QSize(83, 125));
     EXPECT_GT(strip.ImgPrev(2)->y(), strip.ImgPrev(1)->y() + strip.ImgPrev(1)->height());
-    EXPECT_TRUE(strip.layout().entry(2).path.contains(form.DV0->image(1).instanceUid()));
+    EXPECT_TRUE(strip.layout().entry(2).path.contains(form.mainViewer->image(1).instanceUid()));
     EXPECT_EQ(strip.SelectedThumbnail(), 2);
 
     // A new study empties strip, viewer and comment box.
-    form.txtImageComment->setPlainText("seitlich");
+    form.imageComment->setPlainText("seitlich");
     session.patients.ClearStudy();
     EXPECT_EQ(strip.layout().count(), 1);
-    EXPECT_EQ(form.DV0->imageCount(), 0);
-    EXPECT_TRUE(form.txtImageComment->toPlainText().isEmpty());
+    EXPECT_EQ(form.mainViewer->imageCount(), 0);
+    EXPECT_TRUE(form.imageComment->toPlainText().isEmpty());
     EXPECT_FALSE(strip.Shape1->isVisible());
 
     form.ExitApplication();
@@ -80,8 +80,8 @@ TEST(MainFormStrip, AScaleCopyComesBackThroughTheInboxAsTheNextStripEntry)
     test::copyDatabaseTemplate(station);
     MainForm form(station.context());
     test::loadForTest(form);
-    form.Timer1.setInterval(50);
-    form.Timer1.start();
+    form.inboxTimer.setInterval(50);
+    form.inboxTimer.start();
     const QString inbox = station.path("station/scans/");
     // A detector picture that states its pixel pitch, so a millimetre scale can be drawn.
     test::writeTiff(inbox + "knee.tif", test::patternSamples(400, 300, 1, 4000), {16, false, false, 1, 254});

@@ -46,7 +46,7 @@ TEST(RadiographerSession, FiveImagesEditedInEveryLayoutKeepExactlyTheirEditsAcro
         files << file;
         expected[file] = StoredEdits::of(ToolkitImage::readDicom(file));
     }
-    const auto shownWidth = [&](int viewerIndex) { return s.form->DV0->image(viewerIndex).display().windowWidth; };
+    const auto shownWidth = [&](int viewerIndex) { return s.form->mainViewer->image(viewerIndex).display().windowWidth; };
 
     // One panel: the newest image came on screen by itself.
     s.press("tbImage_left");
@@ -63,18 +63,18 @@ TEST(RadiographerSession, FiveImagesEditedInEveryLayoutKeepExactlyTheirEditsAcro
 
     // Two panels: the image worked on and its neighbour.
     s.press("tbLayout_disp2");
-    ASSERT_EQ(s.form->DV0->imageCount(), 2);
+    ASSERT_EQ(s.form->mainViewer->imageCount(), 2);
     s.clickImage(s.viewerIndexInPanel(2));
     s.press("tbImage_right");
     s.typeComment("zwei");
     expected[files[1]].rotation = 3;
     expected[files[1]].comment = "zwei";
     s.clickImage(s.viewerIndexInPanel(1));
-    EXPECT_EQ(s.form->txtImageComment->toPlainText(), "eins");
+    EXPECT_EQ(s.form->imageComment->toPlainText(), "eins");
 
     // Four panels.
     s.press("tbLayout_disp4");
-    ASSERT_EQ(s.form->DV0->imageCount(), 4);
+    ASSERT_EQ(s.form->mainViewer->imageCount(), 4);
     s.clickImage(s.viewerIndexInPanel(3));
     s.press("tbImage_flipv");
     s.windowDrag(s.viewerIndexInPanel(3), QPoint(-40, 0));
@@ -92,10 +92,10 @@ TEST(RadiographerSession, FiveImagesEditedInEveryLayoutKeepExactlyTheirEditsAcro
     // Around once more: each image comes back as it was left.
     s.clickThumbnail(5);
     s.press("tbLayout_disp1");
-    EXPECT_EQ(s.form->txtImageComment->toPlainText(), "fünf");
+    EXPECT_EQ(s.form->imageComment->toPlainText(), "fünf");
     s.clickThumbnail(2);
-    EXPECT_EQ(s.form->txtImageComment->toPlainText(), "zwei");
-    EXPECT_EQ(s.form->DV0->image(1).display().rotation, 3);
+    EXPECT_EQ(s.form->imageComment->toPlainText(), "zwei");
+    EXPECT_EQ(s.form->mainViewer->image(1).display().rotation, 3);
     s.press("tbLayout_disp4");
     s.clickThumbnail(3);
 

@@ -25,14 +25,14 @@ void turnWheel(DicomViewer* viewer, int delta)
 void cropAcross(test::WorkingStation& s)
 {
     s.form->viewerTools->hooks.askYesNo = [](int) { return true; };
-    const QRect panel = s.form->DV0->panelRect(1);
+    const QRect panel = s.form->mainViewer->panelRect(1);
     const QPoint from = panel.center() - QPoint(40, 30);
     const QPoint to = panel.center() + QPoint(40, 30);
-    QTest::mousePress(s.form->DV0, Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), s.form->DV0->mapToGlobal(QPointF(to)), Qt::NoButton,
+    QTest::mousePress(s.form->mainViewer, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), s.form->mainViewer->mapToGlobal(QPointF(to)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(s.form->DV0, &move);
-    QTest::mouseRelease(s.form->DV0, Qt::LeftButton, {}, to);
+    QApplication::sendEvent(s.form->mainViewer, &move);
+    QTest::mouseRelease(s.form->mainViewer, Qt::LeftButton, {}, to);
 }
 }  // namespace
 
@@ -48,7 +48,7 @@ TEST(WhatTheUserSees, TheActiveMouseToolIsShownOnBothLayoutsWhoeverChoseIt)
         EXPECT_TRUE(s.form->menus->entry("mnuROI")->isChecked());
         s.press("tbImage_roi");  // pressed again: stays the tool
         EXPECT_TRUE(bar->button("roi")->isChecked());
-        turnWheel(s.form->DV0, -120);  // the wheel zoom takes the pan tool
+        turnWheel(s.form->mainViewer, -120);  // the wheel zoom takes the pan tool
         EXPECT_TRUE(bar->button("pan")->isChecked());
         EXPECT_FALSE(bar->button("roi")->isChecked());
         EXPECT_TRUE(s.form->menus->entry("mnuPan")->isChecked());
@@ -66,7 +66,7 @@ TEST(WhatTheUserSees, TheActiveMouseToolIsShownOnBothLayoutsWhoeverChoseIt)
         TouchPanel* touch = s.form->touchPanel;
         s.press("cmdTouchCrop");
         EXPECT_EQ(touch->highlightedTool(), touch->button("cmdTouchCrop"));
-        turnWheel(s.form->DV0, -120);
+        turnWheel(s.form->mainViewer, -120);
         EXPECT_EQ(touch->highlightedTool(), touch->button("cmdTouchPan"));
         s.press("cmdTouchMagnify");
         s.press("mnuROI");  // chosen in the menu, shown on the panel

@@ -49,10 +49,10 @@ struct WorkingStation {
         form = std::make_unique<MainForm>(station.context());
         form->freeSpace = [] { return qint64(1) << 40; };
         form->endProcess = [this] { ++ended; };
-        form->Form_Load();
+        form->loadStation();
         form->router->inform = [this](int message) { informed << message; };
-        form->Timer1.setInterval(50);
-        form->Timer1.start();
+        form->inboxTimer.setInterval(50);
+        form->inboxTimer.start();
     }
     void exit()
     {
@@ -99,11 +99,11 @@ struct WorkingStation {
         QTest::mousePress(thumbnail, button, {}, thumbnail->rect().center());
         QTest::mouseRelease(thumbnail, button, {}, thumbnail->rect().center());
     }
-    QPoint panelCentre(int viewerIndex) const { return form->DV0->panelRect(viewerIndex).center(); }
+    QPoint panelCentre(int viewerIndex) const { return form->mainViewer->panelRect(viewerIndex).center(); }
     // The viewer image shown in panel (1 = top left), by what the viewer draws.
     int viewerIndexInPanel(int panel) const
     {
-        const DicomViewer& v = *form->DV0;
+        const DicomViewer& v = *form->mainViewer;
         for (int i = 1; i <= v.imageCount(); ++i) {
             if (!v.panelRect(i).isEmpty() && v.displayRect(i).isNull() && i - v.firstIndex() + 1 == panel)
                 return i;
@@ -113,17 +113,17 @@ struct WorkingStation {
     void clickImage(int viewerIndex, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPoint at = panelCentre(viewerIndex);
-        QTest::mousePress(form->DV0, button, {}, at);
-        QTest::mouseRelease(form->DV0, button, {}, at);
+        QTest::mousePress(form->mainViewer, button, {}, at);
+        QTest::mouseRelease(form->mainViewer, button, {}, at);
     }
-    void rightPress(QPoint at) { QTest::mousePress(form->DV0, Qt::RightButton, {}, at); }
+    void rightPress(QPoint at) { QTest::mousePress(form->mainViewer, Qt::RightButton, {}, at); }
     void rightMove(QPoint at)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->DV0->mapToGlobal(QPointF(at)), Qt::NoButton,
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), form->mainViewer->mapToGlobal(QPointF(at)), Qt::NoButton,
                          Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(form->DV0, &move);
+        QApplication::sendEvent(form->mainViewer, &move);
     }
-    void rightRelease(QPoint at) { QTest::mouseRelease(form->DV0, Qt::RightButton, {}, at); }
+    void rightRelease(QPoint at) { QTest::mouseRelease(form->mainViewer, Qt::RightButton, {}, at); }
     // A right-button window drag by (dx, dy) on the image in viewerIndex.
     void windowDrag(int viewerIndex, QPoint by)
     {
@@ -150,7 +150,7 @@ struct WorkingStation {
     // Typed over whatever the comment box shows, umlauts included.
     void typeComment(const QString& text)
     {
-        QPlainTextEdit* box = form->txtImageComment;
+        QPlainTextEdit* box = form->imageComment;
         box->setFocus();
         box->selectAll();
         for (const QChar c : text) {

@@ -118,12 +118,12 @@ TEST(SecondaryForm, OnlyTheRightButtonBorrowsTheViewerToolsForItsGestureAndGives
     Secondary s;
     s.form.ShowImage(image("7.1"));
     QStringList calls;
-    s.form.tools.useViewer = [&](DicomViewer* v) {
+    QObject::connect(&s.form, &SecondaryForm::toolViewerChanged, [&](DicomViewer* v) {
         calls << (v == s.form.dv2 ? "use dv2" : v == &s.mainViewer ? "use main" : "use ?");
-    };
-    s.form.tools.mouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { calls << "down"; };
-    s.form.tools.mouseMove = [&](Qt::MouseButtons, Qt::KeyboardModifiers, QPoint) { calls << "move"; };
-    s.form.tools.mouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, QPoint) { calls << "up"; };
+    });
+    QObject::connect(&s.form, &SecondaryForm::gesturePressed, [&] { calls << "down"; });
+    QObject::connect(&s.form, &SecondaryForm::gestureMoved, [&] { calls << "move"; });
+    QObject::connect(&s.form, &SecondaryForm::gestureReleased, [&] { calls << "up"; });
 
     mouse(s.form.dv2, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     mouse(s.form.dv2, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);

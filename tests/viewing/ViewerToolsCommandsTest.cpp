@@ -23,7 +23,7 @@ TEST(LoadImages2, OnePanelShowsTheImageFittedAndFrozenWithItsStoredViewState)
         image.writeDicom(path);
     }
     QMap<int, QString> status;
-    s.tools.hooks.setStatusText = [&](int panel, const QString& text) { status[panel] = text; };
+    QObject::connect(&s.tools, &ViewerTools::exposureIndexShown, [&](const QString& text) { status[3] = text; });
     s.tools.LoadImages2(path, -1);
     ASSERT_EQ(s.viewer.imageCount(), 1);
     const ToolkitImage image = s.shown();
@@ -170,7 +170,7 @@ TEST(StripImages, SwitchingThumbnailsSavesTheEditedImageOverItsStoredFile)
     s.addStored();
     s.addStored();
     QList<int> frames;
-    s.tools.hooks.placeStripFrame = [&](int index) { frames << index; };
+    QObject::connect(&s.tools, &ViewerTools::stripEntryShown, [&](int index) { frames << index; });
     s.tools.ImgPrev_MouseDown(1, Qt::LeftButton);
     ASSERT_EQ(s.viewer.imageCount(), 1);
     ToolkitImage first = s.shown();

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -35,9 +34,6 @@ ExposureStrip::ExposureStrip(StationContext& context, PatientRecords& patients, 
     : QWidget(parent), ctx_(context), patients_(patients), study_(study)
 {
     setObjectName(QStringLiteral("ExposureStrip"));
-    hooks.showError = [this](const QString& text) {
-        QMessageBox::critical(this, ctx_.identity.ApplicationTitle, text);
-    };
     buildControls();
     ensureWidgets(0);
     sync();
@@ -140,8 +136,7 @@ void ExposureStrip::ensureWidgets(int index)
 void ExposureStrip::CreateThumbnailImage(const QString& path)
 {
     if (!QFileInfo::exists(path)) {
-        if (hooks.showError)
-            hooks.showError(ctx_.messages.text(38));
+        emit failed(ctx_.messages.text(38));
         return;
     }
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm CreateThumbnailImage"));
@@ -188,8 +183,8 @@ void ExposureStrip::CreateThumbnailImage(const QString& path)
     ctx_.debug(QStringLiteral("OK"));
 
     guard.step([&] {
-        if ((!viewer || viewer->imageCount() == 0 || !batchOpen) && hooks.showNewestImage)
-            hooks.showNewestImage(layout_.entry(layout_.count() - 1).path);
+        if (!viewer || viewer->imageCount() == 0 || !batchOpen)
+            emit newestImageAdded(layout_.entry(layout_.count() - 1).path);
     });
     guard.step([&] { showCount(); });
 }
@@ -236,8 +231,7 @@ void ExposureStrip::reloadThumbnail(const QString& instanceUid)
 
 void ExposureStrip::showCount()
 {
-    if (hooks.setStatusText)
-        hooks.setStatusText(2, QString::number(layout_.visibleCount()) + QLatin1Char(' ') + imagesWord);
+    emit imageCountChanged(QString::number(layout_.visibleCount()) + QLatin1Char(' ') + imagesWord);
 }
 
 void ExposureStrip::setSelectedThumbnail(int index)
@@ -284,18 +278,15 @@ void ExposureStrip::PreviewPopupDelete()
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm PreviewPopupDelete"));
     PendingMove pending;
     guard.step([&] {
-        if (hooks.saveShownImage)
-            pending = hooks.saveShownImage();
+        if (saveShownImage)
+            pending = saveShownImage();
     });
     guard.step([&] {
         if (!viewer || viewer->imageCount() == 0)
             return;
         const QString uid = viewer->currentImage().instanceUid();
         if (!uid.isEmpty() && layout_.entry(p).path.contains(uid)) {
-            if (hooks.clearViewer)
-                hooks.clearViewer();
-            else
-                viewer->clearImages();
+            emit shownEntryRemoved();
         }
     });
     guard.step([&] {
@@ -356,8 +347,7 @@ void ExposureStrip::ImgPrev_MouseDown(int index, Qt::MouseButton button)
         emit popupMenuRequested(index, QCursor::pos());
         return;
     }
-    if (hooks.showStripImage)
-        hooks.showStripImage(index, button);
+    emit thumbnailPressed(index, button);
 }
 
 void ExposureStrip::placeSelectionFrame(int index, const QColor& colour)

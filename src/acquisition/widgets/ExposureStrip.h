@@ -36,26 +36,12 @@ class ExposureStrip : public QWidget {
 public:
     static constexpr int FrameWidth = 133;  // pixels: a 125-pixel thumbnail and a margin each side
 
-    // The parts of the window around the strip. An empty hook is skipped.
-    struct Hooks {
-        // An error box titled with the application title.
-        std::function<void(const QString&)> showError;
-        // Show the strip's newest image in the viewer (the last-image display).
-        std::function<void(const QString& path)> showNewestImage;
-        // A left press on a thumbnail: the viewer tools show that entry's image.
-        std::function<void(int index, Qt::MouseButton button)> showStripImage;
-        // Before an entry leaves the strip: save the image on screen.
-        std::function<PendingMove()> saveShownImage;
-        // The entry on screen left the strip: empty the viewer.
-        std::function<void()> clearViewer;
-        // Status bar panels 1 to 4.
-        std::function<void(int panel, const QString& text)> setStatusText;
-    };
-
     ExposureStrip(StationContext& context, PatientRecords& patients, CurrentStudy& study, QWidget* parent = nullptr);
     ~ExposureStrip() override;
 
-    Hooks hooks;
+    // Before an entry leaves the strip: saves the image on screen and tells
+    // where it waits and which stored file it replaces.
+    std::function<PendingMove()> saveShownImage;
     // The main viewer, for the study check and the removal of the image on screen.
     DicomViewer* viewer = nullptr;
     // Set by the image list while it opens several images: new entries are
@@ -114,6 +100,17 @@ public:
     void showCount();
 
 signals:
+    // A new entry is the strip's newest image: the window shows it (not sent
+    // while the image list opens several images into a viewer that shows one).
+    void newestImageAdded(const QString& path);
+    // A left or middle press on entry index: the viewer tools show its image.
+    void thumbnailPressed(int index, Qt::MouseButton button);
+    // The entry whose image is on screen left the strip: the viewer empties.
+    void shownEntryRemoved();
+    // Status bar panel 2 tells how many images the strip shows.
+    void imageCountChanged(const QString& text);
+    // A file to show is gone (message 38 of the cache): the window shows the box.
+    void failed(const QString& text);
     // A right press on entry index: the strip's pop-up menu is wanted there
     // (the window shows its routed menu; PopupThumbnail is index).
     void popupMenuRequested(int index, QPoint globalPosition);

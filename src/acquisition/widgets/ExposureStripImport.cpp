@@ -45,8 +45,7 @@ void ExposureStrip::AddImportedThumbnail(const QString& storedPath)
     sync();
     ctx_.debug(QStringLiteral("OK"));
     guard.step([&] {
-        if (hooks.showNewestImage)
-            hooks.showNewestImage(layout_.entry(layout_.count() - 1).path);
+        emit newestImageAdded(layout_.entry(layout_.count() - 1).path);
     });
     guard.step([&] { showCount(); });
 }

@@ -30,23 +30,19 @@ SecondaryForm::SecondaryForm(StationContext& context, QWidget* mainWindow)
         if (button != Qt::RightButton)
             return;
         borrowed_ = true;
-        if (tools.useViewer)
-            tools.useViewer(dv2);
-        if (tools.mouseDown)
-            tools.mouseDown(button, mods, at);
+        emit toolViewerChanged(dv2);
+        emit gesturePressed(button, mods, at);
     });
     connect(dv2, &DicomViewer::mouseMoved, this, [this](Qt::MouseButtons buttons, Mods mods, QPoint at) {
-        if (borrowed_ && (buttons & Qt::RightButton) && tools.mouseMove)
-            tools.mouseMove(buttons, mods, at);
+        if (borrowed_ && (buttons & Qt::RightButton))
+            emit gestureMoved(buttons, mods, at);
     });
     connect(dv2, &DicomViewer::mouseReleased, this, [this](Qt::MouseButton button, Mods mods, QPoint at) {
         if (button != Qt::RightButton || !borrowed_)
             return;
         borrowed_ = false;
-        if (tools.mouseUp)
-            tools.mouseUp(button, mods, at);
-        if (tools.useViewer)
-            tools.useViewer(mainViewer);
+        emit gestureReleased(button, mods, at);
+        emit toolViewerChanged(mainViewer);
     });
 }
 

@@ -6,7 +6,6 @@
 
 #include <QPoint>
 #include <QWidget>
-#include <functional>
 
 namespace station {
 
@@ -17,20 +16,10 @@ namespace station {
 class SecondaryForm : public QWidget {
     Q_OBJECT
 public:
-    // The viewer tools, lent dv2 for the length of a right-button gesture.
-    struct ToolHooks {
-        // Makes the given viewer the one the tools serve.
-        std::function<void(DicomViewer*)> useViewer;
-        std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> mouseDown;
-        std::function<void(Qt::MouseButtons, Qt::KeyboardModifiers, QPoint)> mouseMove;
-        std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, QPoint)> mouseUp;
-    };
-
     SecondaryForm(StationContext& context, QWidget* mainWindow);
     ~SecondaryForm() override;
 
     DicomViewer* dv2 = nullptr;
-    ToolHooks tools;
     // Given back to the tools when a gesture in dv2 ends.
     DicomViewer* mainViewer = nullptr;
 
@@ -53,6 +42,14 @@ public:
     // Empties dv2 and removes the copy file, so that no stray copy ends up
     // among the pending images the exit moves into the image store.
     void clearImages();
+
+signals:
+    // A right-button gesture in dv2 borrows the viewer tools: they serve dv2
+    // from the press and mainViewer again after the release.
+    void toolViewerChanged(DicomViewer* viewer);
+    void gesturePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
+    void gestureMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint position);
+    void gestureReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint position);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -45,19 +45,14 @@ public:
         // Strip entries from 1 (the template 0 is not counted); "" for a removed one.
         std::function<int()> stripCount;
         std::function<QString(int index)> stripPath;
-        // The strip's selection frame moves to a thumbnail chosen for display.
-        std::function<void(int index)> placeStripFrame;
         // The overlay label set of an image about to be shown, and of a panel beyond the strip.
         std::function<void(ToolkitImage&)> buildLabels;
         std::function<void(ToolkitImage&)> buildBlankLabels;
-        std::function<void(const ToolkitImage&)> loadPatientData;
-        std::function<void(int panel, const QString&)> setStatusText;
         // Message n of the cache in a Yes/No box with the application title.
         std::function<bool(int message)> askYesNo;
         // The custom scale length as typed; none when cancelled.
         std::function<std::optional<QString>()> askScaleLength;
-        // The secondary display (called only when "SecDisp" is 1).
-        std::function<void(const ToolkitImage&)> showOnSecondary;
+        // The secondary display's viewer (asked only when "SecDisp" is 1).
         std::function<DicomViewer*()> secondaryViewer;
         // UpdateDicomImages for an image about to be saved.
         std::function<void(ToolkitImage&)> updateDicomImage;
@@ -176,6 +171,14 @@ signals:
     void userMessage(int message);
     // A saved image's thumbnail picture was rendered again, as it is stored now.
     void thumbnailRendered(const QString& instanceUid);
+    // Strip entry index is shown: the strip's selection frame moves onto it.
+    void stripEntryShown(int index);
+    // An image is loaded with its patient data: the current study may take it.
+    void patientImageLoading(const ToolkitImage& image);
+    // The shown image states its exposure index (status bar panel 3: "EXI: n").
+    void exposureIndexShown(const QString& text);
+    // With "SecDisp" 1, the image just loaded is wanted on the secondary display.
+    void secondaryImageWanted(const ToolkitImage& image);
 
 private:
     DicomViewer* activeViewer() const { return viewer_ ? viewer_ : main_; }

@@ -168,8 +168,8 @@ void ViewerTools::reset()
         storeViewState(image);
     });
     guard.step([&] {
-        if (ctx_.settings.SecDisp == 1 && hooks.showOnSecondary)
-            hooks.showOnSecondary(image);
+        if (ctx_.settings.SecDisp == 1)
+            emit secondaryImageWanted(image);
     });
     guard.step([&] { fit(); });
 }

@@ -31,8 +31,8 @@ ToolkitImage ViewerTools::loadForDisplay(const QString& path, bool withPatientDa
     ToolkitImageList list;
     list.read(path);
     ToolkitImage image = list.item(1);
-    if (withPatientData && hooks.loadPatientData)
-        hooks.loadPatientData(image);
+    if (withPatientData)
+        emit patientImageLoading(image);
     ToolkitDisplay& d = image.display();
     d.renderQuality = 3;
     d.renderQualitySecond = 4;
@@ -40,8 +40,8 @@ ToolkitImage ViewerTools::loadForDisplay(const QString& path, bool withPatientDa
     image.restoreDisplayState();
     if (hooks.buildLabels)
         hooks.buildLabels(image);
-    if (image.hasAttribute(0x0019, 0x0025) && !image.attribute(0x0018, 0x1405).isEmpty() && hooks.setStatusText)
-        hooks.setStatusText(3, QStringLiteral("EXI: ") + image.attribute(0x0018, 0x1405));
+    if (image.hasAttribute(0x0019, 0x0025) && !image.attribute(0x0018, 0x1405).isEmpty())
+        emit exposureIndexShown(QStringLiteral("EXI: ") + image.attribute(0x0018, 0x1405));
     return image;
 }
 
@@ -110,8 +110,7 @@ void ViewerTools::ImgPrev_MouseDown(int index, Qt::MouseButton button)
     if (button != Qt::LeftButton || !main_)
         return;
     guard.step([&] {
-        if (hooks.placeStripFrame)
-            hooks.placeStripFrame(index);
+        emit stripEntryShown(index);
     });
     QString path = hooks.stripPath ? hooks.stripPath(index) : QString();
     if (path.isEmpty())
@@ -128,8 +127,7 @@ void ViewerTools::showStripImages(int index)
 {
     if (!main_ || !hooks.stripPath || hooks.stripPath(index).isEmpty())
         return;
-    if (hooks.placeStripFrame)
-        hooks.placeStripFrame(index);
+    emit stripEntryShown(index);
     const int panels = main_->rows() * main_->columns();
     const int count = hooks.stripCount ? hooks.stripCount() : 0;
     const int first = panels > 1 ? std::max(1, std::min(index, count - panels + 1)) : index;
@@ -177,8 +175,8 @@ void ViewerTools::showFromStrip(int index, int first)
             else
                 main_->setCurrentIndex(at);
             selected_ = main_->image(at);
-            if (ctx_.settings.SecDisp == 1 && hooks.showOnSecondary)
-                hooks.showOnSecondary(*selected_);
+            if (ctx_.settings.SecDisp == 1)
+                emit secondaryImageWanted(*selected_);
         });
         emit currentImageChanged();
     }

@@ -1,0 +1,204 @@
+// The station's wiring diagram: which component tells which other one what
+// happened. Every connection between the main window's components is made
+// here, one section per component; a new window adds its section (and its
+// command handlers in MainFormCommands.cpp) and touches nothing else.
+// The README's "How the station is wired" draws the same picture.
+#include "ui/MainForm.h"
+
+#include "core/ErrorGuard.h"
+#include "viewing/ViewerLabels.h"
+#include "viewing/widgets/ViewerGrid.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace station {
+
+void MainForm::connectComponents()
+{
+    AcquisitionSession& s = *session_;
+
+    // --- Scan folder watcher: the inbox tick --------------------------------------------
+    connect(&inboxTimer, &QTimer::timeout, this, [this] { session_->watcher.Timer1_Timer(); });
+    ScanFolderWatcher& watcher = s.watcher;
+    watcher.setStatusText = [this](const QString& text) {
+        statusPanels[0]->setText(text);
+        statusPanels[0]->repaint();
+    };
+    watcher.processEvents = [] { QCoreApplication::processEvents(); };
+    watcher.setTimerEnabled = [this](bool on) {
+        // The tick that the exit stopped must not start the timer again.
+        if (on && !exiting_)
+            inboxTimer.start();
+        else
+            inboxTimer.stop();
+    };
+    watcher.messageText = [this](int n) { return ctx_.messages.text(n); };
+    s.pipeline.checkFreeSpace = [this] { checkFreeSpace(); };
+
+    // --- Image creation and inbox DICOM import -> strip, viewer --------------------------
+    const auto saveShown = [this] { return viewerTools->saveShownImage(); };
+    ImageCreation::Hooks& creation = s.creation.hooks;
+    creation.selectedBodypart = [this] { return bodyparts->selectedBodypart(); };
+    creation.processEvents = [] { QCoreApplication::processEvents(); };
+    creation.setWaitCursor = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    creation.saveCurrentImage = saveShown;
+    creation.createThumbnailImage = [this](const QString& path) { strip->CreateThumbnailImage(path); };
+    DicomFileImport::Hooks& fileImport = s.fileImport.hooks;
+    fileImport.saveCurrentImage = saveShown;
+    fileImport.addThumbnail = [this](const QString& path) { strip->AddImportedThumbnail(path); };
+    fileImport.processEvents = [] { QCoreApplication::processEvents(); };
+
+    // --- Current patient and study -> caption, status bar, comment, strip, viewer -------
+    PatientWindowHooks& window = s.window;
+    window.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    window.setStatusText = [this](int panel, const QString& text) { showStatus(panel, text); };
+    window.commentText = [this] { return imageComment->toPlainText(); };
+    window.setCommentText = [this](const QString& text) { imageComment->setPlainText(text); };
+    window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
+    window.saveShownImage = saveShown;
+    window.removeThumbnails = [this] { strip->removeThumbnails(); };
+    window.resetStripAndViewer = [this] {
+        strip->resetStrip();
+        viewerTools->clearViewer();
+    };
+    window.clearSecondaryDisplay = [this] {
+        if (secondary_)
+            secondary_->clearImages();
+    };
+    window.setSecondaryCaption = [this](const QString& caption) { secondaryForm()->setWindowTitle(caption); };
+    window.resetStripScroll = [this] { strip->resetScroll(); };
+    window.stripImagePaths = [this] { return strip->imagePaths(); };
+
+    // --- Exposure strip -> viewer, status bar, menus -------------------------------------
+    strip->saveShownImage = saveShown;
+    connect(strip, &ExposureStrip::newestImageAdded, this, &MainForm::loadNewestImage);
+    connect(strip, &ExposureStrip::thumbnailPressed, viewerTools, &ViewerTools::ImgPrev_MouseDown);
+    connect(strip, &ExposureStrip::shownEntryRemoved, viewerTools, &ViewerTools::clearViewer);
+    connect(strip, &ExposureStrip::imageCountChanged, this, [this](const QString& text) { showStatus(2, text); });
+    connect(strip, &ExposureStrip::failed, this, [this](const QString& text) {
+        QMessageBox::critical(this, ctx_.identity.ApplicationTitle, text);
+    });
+    // One strip menu, the routed one: its entries run through the command router.
+    connect(strip, &ExposureStrip::popupMenuRequested, this,
+            [this](int, QPoint at) { menus->PreviewPopup->popup(at); });
+
+    // --- Viewer tools -> strip, patient, status bar, secondary display, menus ------------
+    ViewerTools::Hooks& tools = viewerTools->hooks;
+    tools.stripCount = [this] { return strip->layout().count() - 1; };
+    tools.stripPath = [this](int i) {
+        return i >= 1 && i < strip->layout().count() ? strip->layout().entry(i).path : QString();
+    };
+    tools.buildLabels = [this](ToolkitImage& image) {
+        ViewerLabels::build(image, session_->panel, ctx_.settings.VerticalRuler, ViewerGrid::panelHeight(*mainViewer));
+    };
+    tools.buildBlankLabels = [](ToolkitImage& image) { ViewerLabels::buildBlank(image); };
+    tools.askYesNo = [this](int message) {
+        return QMessageBox::question(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(message))
+               == QMessageBox::Yes;
+    };
+    tools.secondaryViewer = [this] { return secondary_ ? secondary_->dv2 : nullptr; };
+    tools.updateDicomImage = [this](ToolkitImage& image) { imageUpdate_->UpdateDicomImages(image); };
+    tools.processEvents = [] { QCoreApplication::processEvents(); };
+    connect(viewerTools, &ViewerTools::stripEntryShown, this, [this](int index) {
+        strip->setSelectedThumbnail(index);
+        strip->placeSelectionFrame(index, strip->Shape1->palette().color(QPalette::WindowText));
+    });
+    connect(viewerTools, &ViewerTools::patientImageLoading, this, [this](const ToolkitImage& image) {
+        // A received image of another patient or study is shown, nothing more:
+        // the current patient and study stay.
+        const QString study = session_->study.StudyInstanceUID;
+        if (!study.isEmpty() && image.studyUid() == study)
+            session_->patients.LoadPatientData(image);
+    });
+    connect(viewerTools, &ViewerTools::exposureIndexShown, this, [this](const QString& text) { showStatus(3, text); });
+    connect(viewerTools, &ViewerTools::secondaryImageWanted, this, [this](const ToolkitImage& image) {
+        secondaryForm()->ShowImage(image);
+        if (secondary_->isMinimized())
+            secondary_->showNormal();
+    });
+    connect(viewerTools, &ViewerTools::currentImageChanged, this, &MainForm::followCurrentImage);
+    connect(viewerTools, &ViewerTools::userMessage, this, [this](int message) { router->inform(message); });
+    connect(viewerTools, &ViewerTools::thumbnailRendered, strip, &ExposureStrip::reloadThumbnail);
+    connect(viewerTools, &ViewerTools::imageMenuRequested, this, [this](QPoint at) {
+        if (QMenu* menu = menus->menu(QStringLiteral("mnuImage")))
+            menu->popup(at);
+    });
+    connect(viewerTools, &ViewerTools::mouseToolChanged, this, &MainForm::showMouseTool);
+    // After the tools' own handling of a release: the secondary display follows the window.
+    connect(mainViewer, &DicomViewer::mouseReleased, this, [this] {
+        if (secondary_)
+            secondary_->mirrorWindow(viewerTools->CurrentImage());
+    });
+
+    // --- Image update: what a saved image takes from the window --------------------------
+    imageUpdate_->currentImage = [this] { return viewerTools->CurrentImage(); };
+    imageUpdate_->screen = [this] {
+        // The image whose comment the box shows; the other panels carry their own.
+        DicomImageUpdate::Screen screen;
+        screen.holdsImage = mainViewer->imageCount() > 0 && commentImage_.has_value();
+        if (commentImage_)
+            screen.firstImage = *commentImage_;
+        screen.comment = imageComment->toPlainText();
+        return screen;
+    };
+
+    // --- Command router: what the commands' enabling asks of the window ------------------
+    CommandRouter::State& state = router->state;
+    // The image on screen counts, selected or not: right after an exposure the commands act on it.
+    state.hasCurrentImage = [this] { return viewerTools->hasImageToActOn(); };
+    state.viewerImageCount = [this] { return mainViewer->imageCount(); };
+    state.stripImageCount = [this] { return strip->layout().count() - 1; };
+    state.currentRotation = [this] {
+        return viewerTools->hasImageToActOn() ? viewerTools->CurrentImage().display().rotation : 0;
+    };
+    state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
+
+    // --- Sending and the storage service --------------------------------------------------
+    // (ArchiveSend, TransferForm, StorageServiceControl, StoreStatusForm)
+
+    // --- Worklist and patient query ------------------------------------------------------
+    // (WorklistForm, WorklistApply, PatientQueryForm)
+
+    // --- X-ray sources and file import ---------------------------------------------------
+    // (scanner, acquisition program, FileImportCommands, DicomDatabaseImport)
+
+    // --- Enhancement, processing preview and presets -------------------------------------
+    // (ImageEnhancement, ImgProcPreview, PresetsForm)
+
+    // --- Database browser, patient dialog and clean-up -----------------------------------
+
+    // --- Print, export and mail ----------------------------------------------------------
+
+    // --- Options -------------------------------------------------------------------------
+
+    // Each window still to come adds its connects under its heading above,
+    // its command handlers in registerCommands() and its load and exit steps
+    // in MainFormLoad.cpp.
+}
+
+// The secondary display exists from its first use on; its wiring is made then.
+void MainForm::connectSecondaryDisplay(SecondaryForm* secondary)
+{
+    secondary->mainViewer = mainViewer;
+    // Its right-button gestures borrow the viewer tools.
+    connect(secondary, &SecondaryForm::toolViewerChanged, viewerTools, &ViewerTools::useViewer);
+    connect(secondary, &SecondaryForm::gesturePressed, viewerTools, &ViewerTools::DoMouseDownEvent);
+    connect(secondary, &SecondaryForm::gestureMoved, viewerTools, &ViewerTools::DoMouseMoveEvent);
+    connect(secondary, &SecondaryForm::gestureReleased, viewerTools, &ViewerTools::DoMouseUpEvent);
+}
+
+void MainForm::showStatus(int panel, const QString& text)
+{
+    if (panel >= 1 && panel <= 4)
+        statusPanels[panel - 1]->setText(text);
+}
+
+}  // namespace station

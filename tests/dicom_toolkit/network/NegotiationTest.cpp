@@ -5,6 +5,7 @@
 
 #include "support/images/NetworkImages.h"
 #include "core/Logger.h"
+#include "core/Settings.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/DicomEcho.h"
 #include "dicom_toolkit/StorageSend.h"
@@ -525,4 +526,26 @@ TEST(Negotiation, TheStorageServiceTakesEightAssociationsAtOnceAndRejectsTheNint
             QThread::msleep(50);
     }
     EXPECT_TRUE(acceptedAgain);
+}
+
+TEST(NetworkTimeouts, SettingsOutsideOneSecondToAnHourTakeTheDefaultSoThatNoWaitIsEndless)
+{
+    struct Case {
+        int connect, association, dimse;
+        NetworkTimeouts expected;
+    } cases[] = {
+        {15, 30, 60, {15, 30, 60}},
+        {1, 3600, 7, {1, 3600, 7}},
+        {0, -1, 3601, {15, 30, 60}},  // no usable bound: the default instead
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.ConnectTimeout = c.connect;
+        settings.AssociationTimeout = c.association;
+        settings.DimseTimeout = c.dimse;
+        const NetworkTimeouts t = NetworkTimeouts::fromSettings(settings);
+        EXPECT_EQ(t.connectSeconds, c.expected.connectSeconds) << c.connect;
+        EXPECT_EQ(t.associationSeconds, c.expected.associationSeconds) << c.association;
+        EXPECT_EQ(t.dimseSeconds, c.expected.dimseSeconds) << c.dimse;
+    }
 }

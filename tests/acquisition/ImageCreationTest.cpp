@@ -60,6 +60,34 @@ TEST(ImageCreationPipeline, APictureBecomesAValidDicomImageOfTheCurrentStudy)
     EXPECT_TRUE(s.folder.readFile("Logs/Error.log").isEmpty()) << s.folder.readFile("Logs/Error.log").toStdString();
 }
 
+TEST(ImageCreationPipeline, TheFileIsImplicitLittleEndianLatinOneWhenNeededWithThePrivateValuesAsText)
+{
+    struct Case {
+        const char* lastName;
+        const char* characterSet;  // "" when the attribute is absent
+    } cases[] = {{"Muster", ""}, {"M\u00fcller", "ISO_IR 100"}, {"\u0141ukasiewicz", "ISO_IR 192"}};
+    for (const Case& c : cases) {
+        Station s;
+        s.panel.setValue(PatientPanel::LastName, QString::fromUtf8(c.lastName));
+        s.expose("exposure.tif", test::patternSamples(32, 24, 1, 4000));
+        ASSERT_EQ(s.stored().size(), 1) << c.lastName;
+        const QString file = s.ctx.settings.ImageStore + s.stored().first();
+        // As a reader without the station's dictionary sees the file.
+        const test::ToolRun dump = test::runTool("dcmdump", {"+L", file});
+        ASSERT_EQ(dump.exitCode, 0) << dump.output.toStdString();
+        EXPECT_TRUE(dump.output.contains("(0002,0010) UI =LittleEndianImplicit")) << c.lastName;
+        EXPECT_EQ(ToolkitImage::readDicom(file).attribute(0x0008, 0x0005), c.characterSet) << c.lastName;
+        EXPECT_EQ(ToolkitImage::readDicom(file).attribute(0x0010, 0x0010),
+                  QString::fromUtf8(c.lastName) + QStringLiteral("^Hans"));
+        // The private values are text (edge strength 18 / 10 and length 3 of the hand preset). No
+        // private creator (0019,0010) reserves the group: readers take the elements for creator texts (LO).
+        EXPECT_FALSE(dump.output.contains("(0019,0010)"));
+        for (const char* value : {"(0019,0020) LO [1.8]", "(0019,0021) LO [3]", "(0019,0022) LO [0]",
+                                  "(0019,0023) LO [0]"})
+            EXPECT_TRUE(dump.output.contains(QString::fromLatin1(value))) << value;
+    }
+}
+
 TEST(ImageCreationPipeline, TheSecondPictureIsImageTwoOfTheSameSeries)
 {
     Station s;

@@ -403,6 +403,10 @@ TEST(Negotiation, EachServiceProposesItsClassInTheLittleEndianSyntaxesAndStorage
         EXPECT_EQ(Printed::line(request, "Called Application Name:"), "ARCHIVE");
         EXPECT_EQ(Printed::line(request, "Their Max PDU Receive Size:"), "65536");
         EXPECT_EQ(Printed::line(request, "Their Implementation Class UID:"), "1.2.276.0.7230010.3.0.3.6.7");
+        // Nothing beyond the contexts is negotiated: no roles, no extended negotiation, no user identity.
+        EXPECT_FALSE(request.contains(QRegularExpression("Proposed SCP/SCU Role: (?!Default)")));
+        EXPECT_EQ(Printed::line(request, "Requested Extended Negotiation:"), "none");
+        EXPECT_EQ(Printed::line(request, "Requested User Identity Negotiation:"), "none");
     }
 
     // The decoded JPEG-LS image arrived whole, pixel for pixel.

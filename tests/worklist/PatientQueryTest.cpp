@@ -2,6 +2,7 @@
 #include "dicom_toolkit/DicomTags.h"
 #include "support/QueryPeers.h"
 #include "worklist/PatientQuery.h"
+#include "worklist/WorklistSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,32 @@ QStringList ids(const QList<PatientQueryHit>& hits)
 }
 
 }  // namespace
+
+TEST(QueryNodes, ThePatientQueryCallsWithTheStationsTitleTheWorklistWithItsOwn)
+{
+    Settings s;
+    s.LocalAET = "CORVANA";
+    s.PatientQueryAET = "QRNODE";
+    s.PatientQueryIP = "10.0.0.7";
+    s.PatientQueryPort = "104";
+    s.WorklistLocalAET = "XRAY1";
+    s.WorklistRemoteAET = "RIS";
+    s.WorklistRemoteIP = "10.0.0.8";
+    s.WorklistRemotePort = "";
+    s.WorklistStation = "ROOM2";
+    s.WorklistModality = "CR";
+
+    const DicomPeer partner = PatientQuery::partnerFrom(s);
+    EXPECT_EQ(partner.describe(), "QRNODE at 10.0.0.7:104");
+    EXPECT_EQ(partner.callingAeTitle, "CORVANA");
+
+    WorklistSettings worklist = WorklistSettings::from(s);
+    EXPECT_EQ(worklist.localAet, "XRAY1");
+    EXPECT_EQ(worklist.remoteAet, "RIS");
+    EXPECT_FALSE(worklist.nodeConfigured());  // no port: the node is not asked
+    s.WorklistRemotePort = "2575";
+    EXPECT_TRUE(WorklistSettings::from(s).nodeConfigured());
+}
 
 TEST(PatientQueryIdentifier, SendsTheIdAlwaysAndNameAndBirthDateOnlyWhenGiven)
 {

@@ -171,6 +171,10 @@ public:
                 if (itemLength > 8 && quint8(answer[at + 8]) == 0x40)
                     a.transferSyntax = answer.mid(at + 12, get16(answer, at + 10)).replace('\0', QByteArray());
                 answers_[(id - 1) / 2] = a;
+            } else if (type == 0x50) {  // user information: the maximum length sub-item
+                for (int sub = at + 4; sub + 4 <= at + 4 + itemLength; sub += 4 + get16(answer, sub + 2))
+                    if (quint8(answer[sub]) == 0x51 && get16(answer, sub + 2) == 4)
+                        maxPdu_ = int((quint32(get16(answer, sub + 4)) << 16) | quint32(get16(answer, sub + 6)));
             }
             at += 4 + itemLength;
         }
@@ -184,11 +188,14 @@ public:
     // Result, source and reason of an A-ASSOCIATE-RJ.
     std::array<int, 3> rejection() const { return rejection_; }
     Answer answer(int proposal) const { return answers_.count(proposal) ? answers_.at(proposal) : Answer{}; }
+    // The largest PDU the acceptor receives, from its answer.
+    int maxPdu() const { return maxPdu_; }
     int socket() const { return socket_; }
 
 private:
     int socket_ = -1;
     int pduType_ = 0;
+    int maxPdu_ = 0;
     std::array<int, 3> rejection_{};
     std::map<int, Answer> answers_;
 };
@@ -229,6 +236,23 @@ SocketOptions socketBetween(int local, int peer)
         n = sizeof(noDelay);
         ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &n);
         return {true, noDelay != 0, (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0};
+    }
+    return {};
+}
+
+// The address this process listens on at the port ("" when it does not).
+QString listeningAddress(int port)
+{
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files)) {
+        const int fd = entry.toInt();
+        int listening = 0;
+        socklen_t n = sizeof(listening);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &n) != 0 || !listening || localPort(fd) != port)
+            continue;
+        sockaddr_in a{};
+        n = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        return QString::fromLatin1(inet_ntoa(a.sin_addr));
     }
     return {};
 }
@@ -335,6 +359,23 @@ public:
         return contexts;
     }
 
+    // How often it printed a line, once that is at least `expected` (or after 5 s).
+    int count(const QString& line, int expected) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        int n = 0;
+        while ((n = text().count(line)) < expected && timer.elapsed() < 5000)
+            QThread::msleep(20);
+        return n;
+    }
+    QString text() const
+    {
+        QFile f(log_);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(f.readAll());
+    }
+
     // The value of a labelled line of a request.
     static QString line(const QString& request, const QString& label)
     {
@@ -409,6 +450,10 @@ TEST(Negotiation, EachServiceProposesItsClassInTheLittleEndianSyntaxesAndStorage
         EXPECT_EQ(Printed::line(request, "Requested User Identity Negotiation:"), "none");
     }
 
+    // The stores and the echo end with a release; the station aborts the two it could not use.
+    EXPECT_EQ(storescp.count(QStringLiteral("I: Association Release"), 4), 4);
+    EXPECT_EQ(storescp.count(QStringLiteral("I: Association Aborted"), 2), 2);
+
     // The decoded JPEG-LS image arrived whole, pixel for pixel.
     QStringList received = QDir(dir.path()).entryList({"SC*"}, QDir::Files, QDir::Name);
     ASSERT_EQ(received.size(), 3);
@@ -439,6 +484,8 @@ TEST(Negotiation, TheStorageServiceAcceptsItsImageClassesInTheSyntaxesItDecodesL
         cases.push_back({"storage class", {sopClass, {uid::Implicit, uid::Explicit}}, 0, uid::Explicit});
     const std::vector<Case> syntaxCases = {
         {"verification", {uid::Verification, {uid::Implicit}}, 0, uid::Implicit},
+        {"verification, big endian before implicit", {uid::Verification, {uid::Implicit, uid::BigEndian}}, 0,
+         uid::BigEndian},
         {"lossless compression before uncompressed",
          {uid::CR, {uid::Implicit, uid::Explicit, uid::JpegBaseline, uid::JpegLsLossless}}, 0, uid::JpegLsLossless},
         {"JPEG lossless before RLE", {uid::CR, {uid::Rle, uid::JpegLosslessSv1}}, 0, uid::JpegLosslessSv1},
@@ -466,6 +513,8 @@ TEST(Negotiation, TheStorageServiceAcceptsItsImageClassesInTheSyntaxesItDecodesL
     const RawAssociation association(station.port, proposals);
 
     ASSERT_TRUE(association.accepted());
+    EXPECT_EQ(association.maxPdu(), 116794);
+    EXPECT_EQ(listeningAddress(station.port), "0.0.0.0");  // every interface
     for (int i = 0; i < int(cases.size()); ++i) {
         const RawAssociation::Answer answer = association.answer(i);
         EXPECT_EQ(answer.result, cases[i].result) << cases[i].what << " " << cases[i].proposal.abstractSyntax.data();

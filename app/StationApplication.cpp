@@ -63,6 +63,7 @@ void StationApplication::loadMainWindow()
     auto* scannerDialogs = new ScannerDialogs(*scanner_, *ctx_.texts, ctx_.logger, *reporter_, main_.get());
     options_ = new OptionForm(ctx_.settings, ctx_.store, ctx_.AppFolder, ctx_.logger, *ctx_.texts, worklistImport_,
                               centralDatabase_, *scannerDialogs, main_.get());
+    main_->connectOptions(*options_);
     const qint64 preloadMs = clock_.elapsed() - preloadStartMs;
     main_->show();
     main_->inboxTimer.start();

@@ -7,6 +7,7 @@
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
 #include "dicom_toolkit/ToolkitImageList.h"
+#include "output/StorageServiceControl.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 
@@ -64,6 +65,7 @@ void MainForm::buildComponents()
     viewerTools = new ViewerTools(ctx_, this);
     viewerTools->attach(mainViewer);
     router = new CommandRouter(ctx_, this);
+    storage_ = new StorageServiceControl(ctx_.settings, ctx_.logger, ctx_.folders.scanFolder(), this);
 }
 
 void MainForm::LoadTags()

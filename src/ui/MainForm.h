@@ -33,6 +33,11 @@
 
 namespace station {
 
+class OptionForm;
+class StorageServiceControl;
+class StoreStatusForm;
+struct OptionChanges;
+
 // The station's main window. It owns the current study, the exposure strip
 // and the viewer; its load sequence brings the station to life and
 // ExitApplication is the only orderly way out.
@@ -109,6 +114,14 @@ public:
     // Created on first use; shown at load when "SecDisp" is 1.
     SecondaryForm* secondaryForm();
 
+    // The storage service receiving images into the inbox: listens from the
+    // load when "AutoListen" asks, by hand in the store status dialog.
+    StorageServiceControl& storageService() { return *storage_; }
+    // The options dialog, made hidden beside this window: the Options command
+    // opens it, and what OK changed is applied here at once (command panels,
+    // view positions, the storage service).
+    void connectOptions(OptionForm& options);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -123,9 +136,11 @@ private:
     // The wiring diagram (MainFormWiring.cpp): every connection between components.
     void connectComponents();
     void connectSecondaryDisplay(SecondaryForm* secondary);
+    void applyOptionChanges(const OptionChanges& changes);
     // The operations behind the commands of panels, menus and the patient tab.
     void registerCommands();
     void registerViewerCommands();
+    void showStoreStatus();
     // Status bar panels 1 to 4.
     void showStatus(int panel, const QString& text);
     void setViewerLayout(int panels);
@@ -144,8 +159,8 @@ private:
     void LoadTags();
     void SaveTags();
     void hookBuildCaptionsAndLayout();
-    void hookStartStorageService() {}
-    void hookStopStorageService() {}
+    void hookStartStorageService();
+    void hookStopStorageService();
     void hookShowSecondaryDisplay();
     void hookCloseSecondaryDisplay();
     void hookOfferTwainSourceSelection() {}
@@ -168,6 +183,8 @@ private:
     // The touch "Width/Level" button was the last tool chosen (no mouse tool with it).
     bool windowPanelChosen_ = false;
     QScrollArea* commandScroll_ = nullptr;
+    StorageServiceControl* storage_ = nullptr;
+    StoreStatusForm* storeStatus_ = nullptr;  // modeless, made on first use
     bool exiting_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/MainForm.h"
 
+#include "output/widgets/StoreStatusForm.h"
 #include "ui/AboutForm.h"
 #include "ui/HelpLauncher.h"
 #include "viewing/widgets/ViewerGrid.h"
@@ -27,6 +28,7 @@ void MainForm::registerCommands()
     router->setHandler(C::UncheckAll, [this] { strip->PreviewPopupUncheck(); });
     router->setHandler(C::RemoveSelected, [this] { strip->PreviewPopupDelete(); });
     router->setHandler(C::RemoveChecked, [this] { strip->PreviewPopupDeleteChecked(); });
+    router->setHandler(C::StoreStatus, [this] { showStoreStatus(); });
     registerViewerCommands();
 
     router->attach(menus);
@@ -41,6 +43,16 @@ void MainForm::registerCommands()
         if (QAction* a = menus->entry(QString::fromLatin1(entry)))
             a->setCheckable(true);
     }
+}
+
+void MainForm::showStoreStatus()
+{
+    if (!storeStatus_)
+        storeStatus_ = new StoreStatusForm(*storage_, ctx_.settings, *ctx_.texts, ctx_.logger,
+                                           ctx_.identity.ApplicationTitle, this);
+    storeStatus_->show();
+    storeStatus_->raise();
+    storeStatus_->activateWindow();
 }
 
 void MainForm::registerViewerCommands()

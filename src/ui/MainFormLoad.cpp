@@ -8,6 +8,7 @@
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
 #include "dicom_toolkit/ToolkitImageList.h"
+#include "output/StorageServiceControl.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 
@@ -210,6 +211,12 @@ void MainForm::checkFreeSpace()
             hookLowSpaceWarning(false);
     }
 }
+
+// Listens when "AutoListen" is 1 and the port above 0; a port in use is
+// logged by the load step and the station runs without receiving.
+void MainForm::hookStartStorageService() { storage_->startAtLoad(); }
+
+void MainForm::hookStopStorageService() { storage_->stopListening(); }
 
 void MainForm::startLocalWorklistImport()
 {

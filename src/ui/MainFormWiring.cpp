@@ -6,6 +6,10 @@
 #include "ui/MainForm.h"
 
 #include "core/ErrorGuard.h"
+#include "core/widgets/MessageBoxReporter.h"
+#include "output/StorageServiceControl.h"
+#include "ui/OptionChanges.h"
+#include "ui/OptionForm.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 
@@ -162,7 +166,9 @@ void MainForm::connectComponents()
     state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
 
     // --- Sending and the storage service --------------------------------------------------
-    // (ArchiveSend, TransferForm, StorageServiceControl, StoreStatusForm)
+    // (ArchiveSend, TransferForm)
+    connect(storage_, &StorageServiceControl::listeningChanged, this,
+            [this](bool listening) { ctx_.StoreListening = listening; });
 
     // --- Worklist and patient query ------------------------------------------------------
     // (WorklistForm, WorklistApply, PatientQueryForm)
@@ -178,6 +184,7 @@ void MainForm::connectComponents()
     // --- Print, export and mail ----------------------------------------------------------
 
     // --- Options -------------------------------------------------------------------------
+    // Made hidden after the load, beside this window: connectOptions() below.
 
     // Each window still to come adds its connects under its heading above,
     // its command handlers in registerCommands() and its load and exit steps
@@ -193,6 +200,26 @@ void MainForm::connectSecondaryDisplay(SecondaryForm* secondary)
     connect(secondary, &SecondaryForm::gesturePressed, viewerTools, &ViewerTools::DoMouseDownEvent);
     connect(secondary, &SecondaryForm::gestureMoved, viewerTools, &ViewerTools::DoMouseMoveEvent);
     connect(secondary, &SecondaryForm::gestureReleased, viewerTools, &ViewerTools::DoMouseUpEvent);
+}
+
+// The options dialog is made once the window has loaded (the splash makes
+// it hidden, so that its first opening is quick); its wiring is made then.
+void MainForm::connectOptions(OptionForm& options)
+{
+    router->setHandler(MainCommand::Options, [form = &options] { form->exec(); });
+    connect(&options, &OptionForm::optionsApplied, this, &MainForm::applyOptionChanges);
+}
+
+void MainForm::applyOptionChanges(const OptionChanges& changes)
+{
+    // Each failure is shown and logged on its own: panels that cannot be
+    // switched must not keep the storage service on its old port.
+    ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform mnuOptions_Click"));
+    MessageBoxReporter reporter(this, ctx_.identity.ApplicationTitle);
+    guard.report(reporter, [this] { applyCommandPanels(); });
+    // Also when nothing changed: a service that could not listen at load
+    // gets its next try once the user has looked at the receiving settings.
+    guard.report(reporter, [&] { storage_->applyOptions(changes.previousReceivingPort); });
 }
 
 void MainForm::showStatus(int panel, const QString& text)

@@ -24,6 +24,9 @@
 -- Statements commit one by one into a write-ahead log: a crash of the station
 -- never loses a committed statement, and readers never wait for a writer.
 PRAGMA journal_mode = WAL;
+-- The layout of this file. Version 1 added Studies and PatientNameText; the
+-- station upgrades an older "local.mdb" to it when it opens the file.
+PRAGMA user_version = 1;
 
 CREATE TABLE Patient (
     PATID         TEXT NOT NULL COLLATE NOCASE,
@@ -41,6 +44,29 @@ CREATE TABLE Patient (
 CREATE UNIQUE INDEX PatientID ON Patient (PATID);
 -- Name searches, name matches and the browser's order by name.
 CREATE INDEX PatientName ON Patient (LastNameFold, FirstNameFold, PATID);
+
+-- Searches for a part of a last name ("*berg"): every run of three characters
+-- of the folded last names, under the rowid of the patient row. The index
+-- only proposes rows; the search checks each against the row's own name, so
+-- an entry that went stale can hide a patient from such a search but never
+-- list a wrong one. Kept by the triggers below.
+CREATE VIRTUAL TABLE PatientNameText USING fts5(LastNameFold, tokenize = 'trigram');
+
+CREATE TRIGGER PatientNameTextOnInsert AFTER INSERT ON Patient
+BEGIN
+    INSERT OR REPLACE INTO PatientNameText (rowid, LastNameFold) VALUES (NEW.rowid, NEW.LastNameFold);
+END;
+
+CREATE TRIGGER PatientNameTextOnUpdate AFTER UPDATE OF LastNameFold ON Patient
+BEGIN
+    DELETE FROM PatientNameText WHERE rowid = OLD.rowid;
+    INSERT OR REPLACE INTO PatientNameText (rowid, LastNameFold) VALUES (NEW.rowid, NEW.LastNameFold);
+END;
+
+CREATE TRIGGER PatientNameTextOnDelete AFTER DELETE ON Patient
+BEGIN
+    DELETE FROM PatientNameText WHERE rowid = OLD.rowid;
+END;
 
 CREATE TABLE Images (
     InstanceUID     TEXT NOT NULL,
@@ -67,6 +93,56 @@ CREATE INDEX ImageStudyDate ON Images (StudyDate);
 CREATE INDEX ImageArchived ON Images (Archived);
 -- Whether a worklist entry's study exists already.
 CREATE INDEX ImageAccession ON Images (AccessionNumber);
+
+-- Every study once: what the browser's study search lists. One row per
+-- patient ID, study UID and study date of the images (the search lists each
+-- such combination once), with the number of its images. The triggers below
+-- keep it whatever writes Images, so a search reads some thousand study rows
+-- instead of the images of every patient found.
+CREATE TABLE Studies (
+    FKeyPatID1 TEXT COLLATE NOCASE,
+    StudyUID   TEXT,
+    StudyDate  TEXT,
+    ImageCount INTEGER NOT NULL DEFAULT 0
+);
+-- A patient's studies in date order, and a period's studies.
+CREATE INDEX StudyPatient ON Studies (FKeyPatID1, StudyDate, StudyUID);
+CREATE INDEX StudyPeriod ON Studies (StudyDate);
+
+CREATE TRIGGER StudyOnImageInsert AFTER INSERT ON Images
+BEGIN
+    UPDATE Studies SET ImageCount = ImageCount + 1
+    WHERE FKeyPatID1 IS NEW.FKeyPatID1 AND StudyDate IS NEW.StudyDate AND StudyUID IS NEW.StudyUID;
+    INSERT INTO Studies (FKeyPatID1, StudyUID, StudyDate, ImageCount)
+    SELECT NEW.FKeyPatID1, NEW.StudyUID, NEW.StudyDate, 1
+    WHERE NOT EXISTS (SELECT 1 FROM Studies WHERE FKeyPatID1 IS NEW.FKeyPatID1 AND StudyDate IS NEW.StudyDate
+                      AND StudyUID IS NEW.StudyUID);
+END;
+
+CREATE TRIGGER StudyOnImageDelete AFTER DELETE ON Images
+BEGIN
+    UPDATE Studies SET ImageCount = ImageCount - 1
+    WHERE FKeyPatID1 IS OLD.FKeyPatID1 AND StudyDate IS OLD.StudyDate AND StudyUID IS OLD.StudyUID;
+    DELETE FROM Studies
+    WHERE FKeyPatID1 IS OLD.FKeyPatID1 AND StudyDate IS OLD.StudyDate AND StudyUID IS OLD.StudyUID
+      AND ImageCount <= 0;
+END;
+
+CREATE TRIGGER StudyOnImageUpdate AFTER UPDATE OF FKeyPatID1, StudyUID, StudyDate ON Images
+WHEN OLD.FKeyPatID1 IS NOT NEW.FKeyPatID1 OR OLD.StudyUID IS NOT NEW.StudyUID OR OLD.StudyDate IS NOT NEW.StudyDate
+BEGIN
+    UPDATE Studies SET ImageCount = ImageCount - 1
+    WHERE FKeyPatID1 IS OLD.FKeyPatID1 AND StudyDate IS OLD.StudyDate AND StudyUID IS OLD.StudyUID;
+    DELETE FROM Studies
+    WHERE FKeyPatID1 IS OLD.FKeyPatID1 AND StudyDate IS OLD.StudyDate AND StudyUID IS OLD.StudyUID
+      AND ImageCount <= 0;
+    UPDATE Studies SET ImageCount = ImageCount + 1
+    WHERE FKeyPatID1 IS NEW.FKeyPatID1 AND StudyDate IS NEW.StudyDate AND StudyUID IS NEW.StudyUID;
+    INSERT INTO Studies (FKeyPatID1, StudyUID, StudyDate, ImageCount)
+    SELECT NEW.FKeyPatID1, NEW.StudyUID, NEW.StudyDate, 1
+    WHERE NOT EXISTS (SELECT 1 FROM Studies WHERE FKeyPatID1 IS NEW.FKeyPatID1 AND StudyDate IS NEW.StudyDate
+                      AND StudyUID IS NEW.StudyUID);
+END;
 
 CREATE TRIGGER ImageArchivedOnInsert AFTER INSERT ON Images
 WHEN NEW.Archived NOT IN (0, -1)

@@ -2,6 +2,8 @@
 
 #include "core/DateTexts.h"
 
+#include <QStringList>
+
 namespace station {
 
 namespace {
@@ -129,31 +131,74 @@ QTime DatabaseValues::parseTime(const QString& text)
     return {};
 }
 
-DatabaseValues::LikePattern DatabaseValues::likePattern(const QString& pattern)
+namespace {
+bool isWildcard(QChar c)
 {
-    LikePattern result;
-    result.pattern = fold(pattern.isNull() ? QStringLiteral("") : pattern);
+    return c == QLatin1Char('%') || c == QLatin1Char('_');
+}
+
+// [low, high) around every text that starts with the pattern's literal
+// prefix: the smallest text above all of them is the prefix with its last
+// code point raised by one (UTF-8 order is code point order). No bounds when
+// the pattern starts with a wildcard.
+void bound(DatabaseValues::LikePattern& result, const QString& prefixSource)
+{
     qsizetype literal = 0;
-    while (literal < result.pattern.size() && result.pattern[literal] != QLatin1Char('%')
-           && result.pattern[literal] != QLatin1Char('_'))
+    while (literal < prefixSource.size() && !isWildcard(prefixSource[literal]))
         ++literal;
     if (literal == 0)
-        return result;
-    // The smallest text above every text that starts with the prefix: the
-    // prefix with its last code point raised by one (UTF-8 order is code
-    // point order).
-    QList<uint> points = result.pattern.left(literal).toUcs4();
+        return;
+    QList<uint> points = prefixSource.left(literal).toUcs4();
     result.low = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
     while (!points.isEmpty() && points.last() >= 0x10FFFF)
         points.removeLast();
     if (points.isEmpty()) {
         result.low.clear();
-        return result;
+        return;
     }
     ++points.last();
     if (points.last() >= 0xD800 && points.last() <= 0xDFFF)
         points.last() = 0xE000;
     result.high = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), points.size());
+}
+}  // namespace
+
+DatabaseValues::LikePattern DatabaseValues::nocaseLikePattern(const QString& pattern)
+{
+    LikePattern result;
+    result.pattern = pattern.isNull() ? QStringLiteral("") : pattern;
+    // NOCASE compares ASCII letters as lower case: bounds of the lowered
+    // prefix hold every spelling of it (a bound raised into the upper-case
+    // letters only widens the range).
+    QString lowered = result.pattern;
+    for (QChar& c : lowered) {
+        if (c.unicode() < 128)
+            c = c.toLower();
+    }
+    bound(result, lowered);
+    return result;
+}
+
+QString DatabaseValues::trigramQuery(const QString& likePattern)
+{
+    QStringList phrases;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= likePattern.size(); ++i) {
+        if (i < likePattern.size() && !isWildcard(likePattern[i]))
+            continue;
+        const QString run = likePattern.mid(start, i - start);
+        if (run.toUcs4().size() >= 3)
+            phrases << QLatin1Char('"') + QString(run).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        start = i + 1;
+    }
+    return phrases.join(QStringLiteral(" AND "));
+}
+
+DatabaseValues::LikePattern DatabaseValues::likePattern(const QString& pattern)
+{
+    LikePattern result;
+    result.pattern = fold(pattern.isNull() ? QStringLiteral("") : pattern);
+    bound(result, result.pattern);
     return result;
 }
 

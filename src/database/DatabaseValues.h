@@ -47,6 +47,13 @@ public:
         bool bounded() const { return !low.isEmpty(); }
     };
     static LikePattern likePattern(const QString& pattern);
+    // The same for a NOCASE column (patient IDs): the pattern as typed, LIKE
+    // folding ASCII letters only, and bounds that hold every match.
+    static LikePattern nocaseLikePattern(const QString& pattern);
+    // A full-text query for a trigram index that every value matching the
+    // LIKE pattern satisfies: its literal runs of three or more characters,
+    // each as a phrase. Empty when the pattern has no such run.
+    static QString trigramQuery(const QString& likePattern);
 };
 
 }  // namespace station

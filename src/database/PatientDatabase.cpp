@@ -2,6 +2,7 @@
 
 #include "core/StationError.h"
 #include "database/DatabaseValues.h"
+#include "database/PatientDatabaseSchema.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -53,18 +54,27 @@ const QString MarkArchived = QStringLiteral("UPDATE Images SET Archived = 1 WHER
 const QString ArchivedState = QStringLiteral("SELECT Archived FROM Images WHERE InstanceUID = ?");
 const QString DeleteImage = QStringLiteral("DELETE FROM Images WHERE InstanceUID = ?");
 
-// Browser.
+// Browser. The patients a search finds come first, by the index that suits
+// the name pattern: a range of folded names for a prefix, the trigram index
+// for a part of a name; each row is checked against the pattern itself. The
+// study search joins their studies (one row per study) by index, or starts
+// from the period when neither name nor ID narrows the patients.
 const QString SearchPatients = QStringLiteral(
-    "SELECT PATID, LastName, FirstName, Birthdate, Sex FROM Patient WHERE LastNameFold LIKE ?");
-const QString SearchStudies = QStringLiteral(
-    "SELECT DISTINCT StudyUID, FKeyPatID1, LastName, FirstName, StudyDate, Birthdate, Sex FROM view_images "
-    "WHERE LastNameFold LIKE ?");
-const QString NameFrom = QStringLiteral(" AND LastNameFold >= ? AND LastNameFold < ?");
-const QString PatientIdLike = QStringLiteral(" AND PATID LIKE ?");
-const QString ImagePatientIdLike = QStringLiteral(" AND FKeyPatID1 LIKE ?");
-const QString StudyDateBetween = QStringLiteral(" AND StudyDate BETWEEN ? AND ?");
-const QString PatientOrder = QStringLiteral(" ORDER BY LastNameFold, FirstNameFold, PATID");
-const QString StudyOrder = QStringLiteral(" ORDER BY LastNameFold, FirstNameFold, FKeyPatID1, StudyDate");
+    "SELECT p.PATID, p.LastName, p.FirstName, p.Birthdate, p.Sex FROM Patient p WHERE p.LastNameFold LIKE ?");
+const QString SearchStudiesOfPatients = QStringLiteral(
+    "SELECT s.StudyUID, s.FKeyPatID1, p.LastName, p.FirstName, s.StudyDate, p.Birthdate, p.Sex "
+    "FROM Patient p CROSS JOIN Studies s ON s.FKeyPatID1 = p.PATID WHERE p.LastNameFold LIKE ?");
+const QString SearchStudiesInPeriod = QStringLiteral(
+    "SELECT s.StudyUID, s.FKeyPatID1, p.LastName, p.FirstName, s.StudyDate, p.Birthdate, p.Sex "
+    "FROM Studies s CROSS JOIN Patient p ON p.PATID = s.FKeyPatID1 WHERE p.LastNameFold LIKE ?");
+const QString NameFrom = QStringLiteral(" AND p.LastNameFold >= ? AND p.LastNameFold < ?");
+const QString NameContains = QStringLiteral(
+    " AND p.rowid IN (SELECT rowid FROM PatientNameText WHERE PatientNameText MATCH ?)");
+const QString PatientIdLike = QStringLiteral(" AND p.PATID LIKE ?");
+const QString PatientIdFrom = QStringLiteral(" AND p.PATID >= ? AND p.PATID < ?");
+const QString StudyDateFrom = QStringLiteral(" AND s.StudyDate >= ? AND s.StudyDate < ?");
+const QString PatientOrder = QStringLiteral(" ORDER BY p.LastNameFold, p.FirstNameFold, p.PATID");
+const QString StudyOrder = QStringLiteral(" ORDER BY p.LastNameFold, p.FirstNameFold, p.PATID, s.StudyDate");
 
 // Image lists and clean-up: every column of view_images but the folded names.
 #define IMAGE_COLUMNS                                                                                   \
@@ -87,6 +97,23 @@ const QString UnarchivedImages = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM v
 const QString CountUnarchivedImages = QStringLiteral("SELECT COUNT(*) AS RecordCount FROM Images WHERE Archived = 0");
 const QString AllImages = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM view_images");
 const QString CountAllImages = QStringLiteral("SELECT COUNT(*) AS RecordCount FROM Images");
+// A run's next batch, in the order of an index so that no batch sorts the
+// whole selection: the oldest study first under the age rule, otherwise the
+// order of registration.
+// Images registered after the run began are not its business.
+const QString NextImagesUpTo = QStringLiteral(
+    "SELECT rowid, StudyDate, InstanceUID FROM Images WHERE StudyDate <= ? AND (StudyDate, rowid) > (?, ?) "
+    "AND rowid <= ? ORDER BY StudyDate, rowid LIMIT ?");
+const QString NextImagesArchivedAs = QStringLiteral(
+    "SELECT rowid, StudyDate, InstanceUID FROM Images WHERE Archived = ? AND rowid > ? AND rowid <= ? "
+    "ORDER BY rowid LIMIT ?");
+const QString NextImages = QStringLiteral(
+    "SELECT rowid, StudyDate, InstanceUID FROM Images WHERE rowid > ? AND rowid <= ? ORDER BY rowid LIMIT ?");
+const QString LastImageRow = QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM Images");
+const QString PatientsWithoutImagesIn = QStringLiteral(
+    "SELECT PATID FROM Patient WHERE rowid > ? AND rowid <= ? "
+    "AND NOT EXISTS (SELECT 1 FROM Images WHERE Images.FKeyPatID1 = Patient.PATID) ORDER BY rowid");
+const QString LastPatientRow = QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM Patient");
 #undef IMAGE_COLUMNS
 
 // Worklist.
@@ -159,6 +186,9 @@ void PatientDatabase::OpenPatientDatabase() noexcept
             pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
             pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
             pragma.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+            // A file of an earlier station version gets the current layout
+            // first; the searches need it.
+            PatientDatabaseSchema::upgrade(db);
             open_ = true;
             foldUnfoldedNames();
         }
@@ -324,46 +354,64 @@ void PatientDatabase::deleteImage(const QString& instanceUid)
     run(sql::DeleteImage, {DatabaseValues::text(instanceUid)});
 }
 
-QList<PatientRow> PatientDatabase::searchPatients(const QString& namePattern, const QString& idPattern)
+namespace {
+// The patient conditions of both searches: the name pattern, checked on every
+// row, with the index that narrows it; the ID pattern likewise.
+struct PatientConditions {
+    QString sql;
+    QVariantList values;
+    bool narrowed = false;  // an index finds the patients
+};
+
+PatientConditions patientConditions(const QString& namePattern, const QString& idPattern)
 {
+    PatientConditions c;
     const DatabaseValues::LikePattern name = DatabaseValues::likePattern(namePattern);
-    QString statement = sql::SearchPatients;
-    QVariantList values{name.pattern};
+    c.values << name.pattern;
     if (name.bounded()) {
-        statement += sql::NameFrom;
-        values << name.low << name.high;
+        c.sql += sql::NameFrom;
+        c.values << name.low << name.high;
+        c.narrowed = true;
+    } else if (const QString parts = DatabaseValues::trigramQuery(name.pattern); !parts.isEmpty()) {
+        c.sql += sql::NameContains;
+        c.values << parts;
+        c.narrowed = true;
     }
     if (!idPattern.isEmpty()) {
-        statement += sql::PatientIdLike;
-        values << idPattern;
+        const DatabaseValues::LikePattern id = DatabaseValues::nocaseLikePattern(idPattern);
+        c.sql += sql::PatientIdLike;
+        c.values << id.pattern;
+        if (id.bounded()) {
+            c.sql += sql::PatientIdFrom;
+            c.values << id.low << id.high;
+            c.narrowed = true;
+        }
     }
-    QSqlQuery q = run(statement + sql::PatientOrder, values);
-    QList<PatientRow> rows;
-    while (q.next())
-        rows << patientFrom(q);
-    return rows;
+    return c;
+}
+}  // namespace
+
+void PatientDatabase::searchPatients(const QString& namePattern, const QString& idPattern,
+                                     const std::function<bool(const PatientRow&)>& visit)
+{
+    const PatientConditions c = patientConditions(namePattern, idPattern);
+    QSqlQuery q = run(sql::SearchPatients + c.sql + sql::PatientOrder, c.values);
+    while (q.next() && visit(patientFrom(q))) {
+    }
 }
 
-QList<ImageRecord> PatientDatabase::searchStudies(const QString& namePattern, const QString& idPattern,
-                                                  const QDate& from, const QDate& to)
+void PatientDatabase::searchStudies(const QString& namePattern, const QString& idPattern, const QDate& from,
+                                    const QDate& to, const std::function<bool(const ImageRecord&)>& visit)
 {
-    const DatabaseValues::LikePattern name = DatabaseValues::likePattern(namePattern);
-    QString statement = sql::SearchStudies;
-    QVariantList values{name.pattern};
-    if (name.bounded()) {
-        statement += sql::NameFrom;
-        values << name.low << name.high;
-    }
-    if (!idPattern.isEmpty()) {
-        statement += sql::ImagePatientIdLike;
-        values << idPattern;
-    }
-    if (from.isValid() && to.isValid()) {
-        statement += sql::StudyDateBetween;
+    const PatientConditions c = patientConditions(namePattern, idPattern);
+    const bool period = from.isValid() && to.isValid();
+    QString statement = (period && !c.narrowed ? sql::SearchStudiesInPeriod : sql::SearchStudiesOfPatients) + c.sql;
+    QVariantList values = c.values;
+    if (period) {
+        statement += sql::StudyDateFrom;
         values << DatabaseValues::midnight(from) << DatabaseValues::midnight(to);
     }
     QSqlQuery q = run(statement + sql::StudyOrder, values);
-    QList<ImageRecord> studies;
     while (q.next()) {
         ImageRecord r;
         r.StudyUID = q.value(0).toString();
@@ -373,8 +421,29 @@ QList<ImageRecord> PatientDatabase::searchStudies(const QString& namePattern, co
         r.StudyDate = DatabaseValues::toDateTime(q.value(4));
         r.Birthdate = DatabaseValues::toDate(q.value(5));
         r.Sex = q.value(6).toString();
-        studies << r;
+        if (!visit(r))
+            break;
     }
+}
+
+QList<PatientRow> PatientDatabase::searchPatients(const QString& namePattern, const QString& idPattern)
+{
+    QList<PatientRow> rows;
+    searchPatients(namePattern, idPattern, [&](const PatientRow& row) {
+        rows << row;
+        return true;
+    });
+    return rows;
+}
+
+QList<ImageRecord> PatientDatabase::searchStudies(const QString& namePattern, const QString& idPattern,
+                                                  const QDate& from, const QDate& to)
+{
+    QList<ImageRecord> studies;
+    searchStudies(namePattern, idPattern, from, to, [&](const ImageRecord& study) {
+        studies << study;
+        return true;
+    });
     return studies;
 }
 
@@ -429,6 +498,87 @@ QList<ImageRecord> PatientDatabase::allImages()
 int PatientDatabase::countAllImages()
 {
     return count(sql::CountAllImages);
+}
+
+int PatientDatabase::countCleanupImages(CleanupRule rule, const QDate& cutoff)
+{
+    switch (rule) {
+    case CleanupRule::OlderThanRetention:
+        return countImagesUpTo(cutoff);
+    case CleanupRule::Archived:
+        return countArchivedImages();
+    case CleanupRule::NotArchived:
+        return countUnarchivedImages();
+    case CleanupRule::All:
+        break;
+    }
+    return countAllImages();
+}
+
+QList<CleanupCandidate> PatientDatabase::cleanupImages(CleanupRule rule, const QDate& cutoff,
+                                                       const CleanupCandidate& after, qint64 lastRow, int limit)
+{
+    QSqlQuery q;
+    switch (rule) {
+    case CleanupRule::OlderThanRetention:
+        q = run(sql::NextImagesUpTo, {DatabaseValues::midnight(cutoff), DatabaseValues::text(after.studyDate),
+                                      after.row, lastRow, limit});
+        break;
+    case CleanupRule::Archived:
+    case CleanupRule::NotArchived:
+        q = run(sql::NextImagesArchivedAs, {rule == CleanupRule::Archived ? -1 : 0, after.row, lastRow, limit});
+        break;
+    case CleanupRule::All:
+        q = run(sql::NextImages, {after.row, lastRow, limit});
+        break;
+    }
+    QList<CleanupCandidate> batch;
+    while (q.next())
+        batch << CleanupCandidate{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
+    return batch;
+}
+
+void PatientDatabase::deleteImagesDurably(const QStringList& instanceUids)
+{
+    // The log is synced at this commit: after a power failure a deleted row
+    // never comes back to name a file that is gone by then.
+    run(QStringLiteral("PRAGMA synchronous = FULL"));
+    try {
+        run(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            for (const QString& uid : instanceUids)
+                run(sql::DeleteImage, {DatabaseValues::text(uid)});
+            run(QStringLiteral("COMMIT"));
+        } catch (...) {
+            QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } catch (...) {
+        QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        throw;
+    }
+    run(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+QStringList PatientDatabase::patientsWithoutImages(qint64 afterRow, qint64 toRow)
+{
+    QSqlQuery q = run(sql::PatientsWithoutImagesIn, {afterRow, toRow});
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    return ids;
+}
+
+qint64 PatientDatabase::lastPatientRow()
+{
+    QSqlQuery q = run(sql::LastPatientRow);
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+qint64 PatientDatabase::lastImageRow()
+{
+    QSqlQuery q = run(sql::LastImageRow);
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 QList<ImageRecord> PatientDatabase::studiesWithAccession(const QString& accessionNumber)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/CleanupRule.h"
 #include "database/ImageRecord.h"
 #include "database/PatientRow.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace station {
@@ -76,10 +78,17 @@ public:
     void deleteImage(const QString& instanceUid);
 
     // Browser. An empty ID pattern leaves the ID out; a study search without
-    // both dates leaves the period out.
+    // both dates leaves the period out, with them it lists the studies from
+    // the first date's midnight up to (without) the second's. Patients are
+    // listed by name and ID, studies by name, ID and date. The visitors see
+    // the rows one by one and return false to stop.
     QList<PatientRow> searchPatients(const QString& namePattern, const QString& idPattern = {});
     QList<ImageRecord> searchStudies(const QString& namePattern, const QString& idPattern = {},
                                      const QDate& from = {}, const QDate& to = {});
+    void searchPatients(const QString& namePattern, const QString& idPattern,
+                        const std::function<bool(const PatientRow&)>& visit);
+    void searchStudies(const QString& namePattern, const QString& idPattern, const QDate& from, const QDate& to,
+                       const std::function<bool(const ImageRecord&)>& visit);
     QList<ImageRecord> imagesOfPatient(const QString& patientId, const QString& lastName, const QString& firstName);
     QList<ImageRecord> imagesOfStudy(const QString& studyUid);
 
@@ -94,6 +103,21 @@ public:
     int countUnarchivedImages();
     QList<ImageRecord> allImages();
     int countAllImages();
+    // A clean-up run works through its rule's images in batches: the number
+    // of them, and the next ones after a candidate (a default candidate
+    // starts at the first) among the rows up to lastRow, the last image row
+    // when the run began.
+    int countCleanupImages(CleanupRule rule, const QDate& cutoff);
+    QList<CleanupCandidate> cleanupImages(CleanupRule rule, const QDate& cutoff, const CleanupCandidate& after,
+                                          qint64 lastRow, int limit);
+    qint64 lastImageRow();
+    // Removes the rows in one transaction that is on the disk, not only with
+    // the operating system, when this returns: their files may go next.
+    void deleteImagesDurably(const QStringList& instanceUids);
+    // The patients without images among the patient rows (afterRow, toRow],
+    // so that a long list of patients is looked through in parts.
+    QStringList patientsWithoutImages(qint64 afterRow, qint64 toRow);
+    qint64 lastPatientRow();
 
     // Worklist: the studies already registered under an accession number
     // (AccessionNumber and StudyUID filled).

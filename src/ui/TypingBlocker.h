@@ -1,23 +1,6 @@
 #pragma once
 
-#include <QObject>
-
-class QWidget;
-
-namespace station {
-
-// Discards every key press sent to a selection box, so that its entry changes
-// only by the mouse or the list buttons, never by a stray key on the keyboard.
-class TypingBlocker : public QObject {
-    Q_OBJECT
-public:
-    static void install(QWidget* box);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    using QObject::QObject;
-};
-
-}  // namespace station
+// The typing blocker serves the windows of every subsystem and lives in
+// core/widgets; this name stays until the main window's sources include it
+// from there.
+#include "core/widgets/TypingBlocker.h"

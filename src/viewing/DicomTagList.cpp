@@ -2,45 +2,22 @@
 
 #include "core/StationError.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace station {
 
 bool DicomTagList::load(const QString& appFolder)
 {
-    QFile file(filePath(appFolder));
-    if (!file.exists())
+    std::optional<QList<Row>> rows = DicomTagFile::load(appFolder);
+    if (!rows)
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw StationError(StationError::PermissionDenied, QStringLiteral("Permission denied"));
-    const QString text = QString::fromUtf8(file.readAll());
-    rows_.clear();
-    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
-        if (line.isEmpty())
-            continue;
-        const QStringList fields = line.split(QLatin1Char(';'));
-        Row row;
-        row.key = fields.value(0);
-        row.description = fields.value(1);
-        row.value = fields.value(2);
-        rows_ << row;
-    }
+    rows_ = std::move(*rows);
     return true;
 }
 
 void DicomTagList::save(const QString& appFolder) const
 {
-    // Written whole under a temporary name, so a crash in the middle keeps
-    // the previous list instead of an empty one.
-    QSaveFile file(filePath(appFolder));
-    if (!file.open(QIODevice::WriteOnly))
-        throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error"));
-    for (const Row& row : rows_)
-        file.write((row.key + QLatin1Char(';') + row.description + QLatin1Char(';') + row.value + QStringLiteral("\r\n")).toUtf8());
-    if (!file.commit())
-        throw StationError(StationError::DiskFull, QStringLiteral("Disk full"));
+    DicomTagFile::save(appFolder, rows_);
 }
 
 void DicomTagList::setValue(int row, const QString& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DicomTagFile.h"
+
 #include <QList>
 #include <QString>
 
@@ -9,14 +11,9 @@ namespace station {
 // between runs in DicomTags.dat as "key;description;value" lines.
 class DicomTagList {
 public:
-    struct Row {
-        QString key;  // group "|" element, hexadecimal as typed
-        QString description;
-        QString value;
-        bool operator==(const Row&) const = default;
-    };
+    using Row = DicomTagRow;
 
-    static QString filePath(const QString& appFolder) { return appFolder + QStringLiteral("/DicomTags.dat"); }
+    static QString filePath(const QString& appFolder) { return DicomTagFile::path(appFolder); }
 
     // LoadTags: false when the file is missing (rows untouched). Throws
     // StationError when the file exists but cannot be read.

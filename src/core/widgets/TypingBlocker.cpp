@@ -1,4 +1,4 @@
-#include "ui/TypingBlocker.h"
+#include "core/widgets/TypingBlocker.h"
 
 #include <QKeyEvent>
 #include <QWidget>

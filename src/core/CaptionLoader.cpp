@@ -1,4 +1,4 @@
-#include "ui/CaptionLoader.h"
+#include "core/CaptionLoader.h"
 
 namespace station {
 

@@ -1,7 +1,7 @@
 #include "database/BrowserRow.h"
 
 #include "core/DateTexts.h"
-#include "database/ImageRecord.h"
+#include "database/DatabaseValues.h"
 #include "database/PatientRow.h"
 
 namespace station {
@@ -17,24 +17,12 @@ BrowserRow BrowserRow::fromPatient(const PatientRow& patient)
     return row;
 }
 
-BrowserRow BrowserRow::fromStudy(const ImageRecord& study)
-{
-    BrowserRow row;
-    row.patientId = study.FKeyPatID1;
-    row.lastName = study.LastName;
-    row.firstName = study.FirstName;
-    row.birthdate = study.Birthdate;
-    row.sex = study.Sex;
-    row.study = true;
-    row.studyDate = study.StudyDate;
-    row.studyUid = study.StudyUID;
-    return row;
-}
-
 QString BrowserRow::dateText() const
 {
-    if (study)
-        return studyDate.isValid() ? DateTexts::generalDate(studyDate) : QString();
+    if (study) {
+        const QDateTime when = DatabaseValues::toDateTime(studyDate);
+        return when.isValid() ? DateTexts::generalDate(when) : QString();
+    }
     return birthdate.isValid() ? DateTexts::shortDate(birthdate) : QString();
 }
 

@@ -8,7 +8,6 @@
 
 namespace station {
 
-struct ImageRecord;
 struct PatientRow;
 
 // One row of the database browser's list: a patient (patient search) or one
@@ -21,12 +20,11 @@ struct BrowserRow {
     QString firstName;
     QDate birthdate;
     QString sex;
-    bool study = false;   // a row of the study search
-    QDateTime studyDate;  // study search only
-    QString studyUid;     // study search only
+    bool study = false;  // a row of the study search
+    QString studyDate;   // study search: as stored, "yyyy-MM-dd HH:mm:ss"
+    QString studyUid;    // study search
 
     static BrowserRow fromPatient(const PatientRow& patient);
-    static BrowserRow fromStudy(const ImageRecord& study);
 
     // The fourth column: the birth date (patients) or the study date and
     // time (studies) in the station's date format.

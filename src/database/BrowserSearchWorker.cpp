@@ -41,7 +41,7 @@ void BrowserSearchWorker::search(int number, const BrowserQuery& query, const QD
         } else {
             db_->searchStudies(query.namePattern(), query.idPattern(), query.periodFrom(today),
                                query.periodTo(today),
-                               [&](const ImageRecord& s) { return take(BrowserRow::fromStudy(s)); });
+                               [&](const BrowserRow& s) { return take(s); });
         }
     } catch (...) {
         if (!part.isEmpty())

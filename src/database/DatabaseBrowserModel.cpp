@@ -53,12 +53,12 @@ QString DatabaseBrowserModel::numberKey(const QString& text)
 
 QString DatabaseBrowserModel::dateKey(const BrowserRow& row)
 {
-    const QDateTime when = row.study ? row.studyDate : QDateTime(row.birthdate, QTime(0, 0));
-    if (!when.isValid())
-        return row.dateText();
-    const qint64 seconds = (when.date().toJulianDay() - QDate(1, 1, 1).toJulianDay()) * 86400
-                           + when.time().msecsSinceStartOfDay() / 1000;
-    return QStringLiteral("%1").arg(seconds, 20, 10, QLatin1Char('0'));
+    // A stored study date sorts as it is; a birth date by its day count.
+    if (row.study)
+        return row.studyDate;
+    if (!row.birthdate.isValid())
+        return QString();
+    return QStringLiteral("%1").arg(row.birthdate.toJulianDay(), 12, 10, QLatin1Char('0'));
 }
 
 bool DatabaseBrowserModel::sortByColumn(int column)
@@ -69,8 +69,9 @@ bool DatabaseBrowserModel::sortByColumn(int column)
     QList<std::pair<QString, BrowserRow>> keyed;
     keyed.reserve(rows_.size());
     for (const BrowserRow& r : rows_) {
-        const QString t = text(r, column);
-        const QString key = column == IdColumn ? numberKey(t) : column == DateColumn ? dateKey(r) : t;
+        const QString key = column == DateColumn ? dateKey(r)
+                            : column == IdColumn ? numberKey(r.patientId)
+                                                 : text(r, column);
         keyed.append({key, r});
     }
     const bool ascending = order_ == Qt::AscendingOrder;

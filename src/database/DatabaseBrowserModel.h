@@ -35,7 +35,7 @@ public:
     Qt::SortOrder sortOrder() const { return order_; }
 
     // The key a row's column text sorts by: for numbers thirty integer and
-    // thirty decimal digits, for dates the zero-padded time since year 1.
+    // thirty decimal digits, for dates one that sorts by time.
     static QString numberKey(const QString& text);
     static QString dateKey(const BrowserRow& row);
 

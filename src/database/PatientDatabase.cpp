@@ -3,6 +3,7 @@
 #include "core/StationError.h"
 #include "database/DatabaseValues.h"
 #include "database/PatientDatabaseSchema.h"
+#include "database/SqliteRows.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -90,9 +91,16 @@ const QString ImagesUpTo = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM view_im
 // The counts read Images alone: view_images holds exactly one row per image
 // (outer join, unique PATID), and InstanceUID is never NULL, so these are the
 // numbers of the lists above, read from an index without touching the rows.
-const QString CountImagesUpTo = QStringLiteral("SELECT COUNT(*) AS RecordCount FROM Images WHERE StudyDate <= ?");
+// A retention period leaves most images before the cut-off: counting the
+// few after it (and those without a date) is the quicker way to the number.
+const QString CountImagesUpTo = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM Images) - (SELECT COUNT(*) FROM Images WHERE StudyDate > ?) "
+    "- (SELECT COUNT(*) FROM Images WHERE StudyDate IS NULL) AS RecordCount");
 const QString ArchivedImages = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM view_images WHERE Archived = -1");
-const QString CountArchivedImages = QStringLiteral("SELECT COUNT(*) AS RecordCount FROM Images WHERE Archived = -1");
+// Archived is only ever -1 or 0 (the triggers of the schema see to it): the
+// archived images are all but the few not yet sent.
+const QString CountArchivedImages = QStringLiteral(
+    "SELECT (SELECT COUNT(*) FROM Images) - (SELECT COUNT(*) FROM Images WHERE Archived = 0) AS RecordCount");
 const QString UnarchivedImages = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM view_images WHERE Archived = 0");
 const QString CountUnarchivedImages = QStringLiteral("SELECT COUNT(*) AS RecordCount FROM Images WHERE Archived = 0");
 const QString AllImages = QStringLiteral("SELECT " IMAGE_COLUMNS " FROM view_images");
@@ -215,6 +223,13 @@ QSqlQuery PatientDatabase::run(const QString& statement, const QVariantList& val
     if (!q.exec())
         fail(q.lastError());
     return q;
+}
+
+SqliteRows PatientDatabase::fastRows(const QString& statement, const QVariantList& values)
+{
+    if (!open_)
+        throw StationError(StationError::DatabaseError, QStringLiteral("The patient database is not open"));
+    return SqliteRows(QSqlDatabase::database(connectionName_, false), statement, values);
 }
 
 int PatientDatabase::count(const QString& statement, const QVariantList& values)
@@ -395,13 +410,16 @@ void PatientDatabase::searchPatients(const QString& namePattern, const QString& 
                                      const std::function<bool(const PatientRow&)>& visit)
 {
     const PatientConditions c = patientConditions(namePattern, idPattern);
-    QSqlQuery q = run(sql::SearchPatients + c.sql + sql::PatientOrder, c.values);
-    while (q.next() && visit(patientFrom(q))) {
+    SqliteRows rows = fastRows(sql::SearchPatients + c.sql + sql::PatientOrder, c.values);
+    while (rows.next()) {
+        if (!visit(PatientRow{rows.text(0), rows.text(1), rows.text(2), DatabaseValues::toDate(rows.text(3)),
+                              rows.text(4)}))
+            break;
     }
 }
 
 void PatientDatabase::searchStudies(const QString& namePattern, const QString& idPattern, const QDate& from,
-                                    const QDate& to, const std::function<bool(const ImageRecord&)>& visit)
+                                    const QDate& to, const std::function<bool(const BrowserRow&)>& visit)
 {
     const PatientConditions c = patientConditions(namePattern, idPattern);
     const bool period = from.isValid() && to.isValid();
@@ -411,16 +429,17 @@ void PatientDatabase::searchStudies(const QString& namePattern, const QString& i
         statement += sql::StudyDateFrom;
         values << DatabaseValues::midnight(from) << DatabaseValues::midnight(to);
     }
-    QSqlQuery q = run(statement + sql::StudyOrder, values);
-    while (q.next()) {
-        ImageRecord r;
-        r.StudyUID = q.value(0).toString();
-        r.FKeyPatID1 = q.value(1).toString();
-        r.LastName = q.value(2).toString();
-        r.FirstName = q.value(3).toString();
-        r.StudyDate = DatabaseValues::toDateTime(q.value(4));
-        r.Birthdate = DatabaseValues::toDate(q.value(5));
-        r.Sex = q.value(6).toString();
+    SqliteRows rows = fastRows(statement + sql::StudyOrder, values);
+    while (rows.next()) {
+        BrowserRow r;
+        r.study = true;
+        r.studyUid = rows.text(0);
+        r.patientId = rows.text(1);
+        r.lastName = rows.text(2);
+        r.firstName = rows.text(3);
+        r.studyDate = rows.text(4);
+        r.birthdate = DatabaseValues::toDate(rows.text(5));
+        r.sex = rows.text(6);
         if (!visit(r))
             break;
     }
@@ -440,7 +459,15 @@ QList<ImageRecord> PatientDatabase::searchStudies(const QString& namePattern, co
                                                   const QDate& from, const QDate& to)
 {
     QList<ImageRecord> studies;
-    searchStudies(namePattern, idPattern, from, to, [&](const ImageRecord& study) {
+    searchStudies(namePattern, idPattern, from, to, [&](const BrowserRow& row) {
+        ImageRecord study;
+        study.StudyUID = row.studyUid;
+        study.FKeyPatID1 = row.patientId;
+        study.LastName = row.lastName;
+        study.FirstName = row.firstName;
+        study.StudyDate = DatabaseValues::toDateTime(row.studyDate);
+        study.Birthdate = row.birthdate;
+        study.Sex = row.sex;
         studies << study;
         return true;
     });

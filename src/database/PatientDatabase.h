@@ -1,8 +1,10 @@
 #pragma once
 
+#include "database/BrowserRow.h"
 #include "database/CleanupRule.h"
 #include "database/ImageRecord.h"
 #include "database/PatientRow.h"
+#include "database/SqliteRows.h"
 
 #include <QDate>
 #include <QList>
@@ -87,8 +89,10 @@ public:
                                      const QDate& from = {}, const QDate& to = {});
     void searchPatients(const QString& namePattern, const QString& idPattern,
                         const std::function<bool(const PatientRow&)>& visit);
+    // The browser's rows of studies carry the study date as stored, so that a
+    // list of thousands needs no date objects until its rows are shown.
     void searchStudies(const QString& namePattern, const QString& idPattern, const QDate& from, const QDate& to,
-                       const std::function<bool(const ImageRecord&)>& visit);
+                       const std::function<bool(const BrowserRow&)>& visit);
     QList<ImageRecord> imagesOfPatient(const QString& patientId, const QString& lastName, const QString& firstName);
     QList<ImageRecord> imagesOfStudy(const QString& studyUid);
 
@@ -125,6 +129,7 @@ public:
 
 private:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    SqliteRows fastRows(const QString& sql, const QVariantList& values);
     int count(const QString& sql, const QVariantList& values = {});
     QList<ImageRecord> images(const QString& sql, const QVariantList& values = {});
     void foldUnfoldedNames();

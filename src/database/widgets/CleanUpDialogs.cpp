@@ -1,0 +1,28 @@
+#include "database/widgets/CleanUpDialogs.h"
+
+#include "database/widgets/CleanRequestForm.h"
+
+namespace station {
+
+CleanUpDialogs::CleanUpDialogs(DatabaseWindowContext& context, QWidget* owner)
+    : QObject(owner), ctx_(context), owner_(owner)
+{
+}
+
+void CleanUpDialogs::showCleanUp(CleanUpForm::Opening opening)
+{
+    CleanUpForm dialog(ctx_, opening, owner_);
+    dialog.today = today;
+    dialog.Form_Load();
+    emit cleanUpOpened(&dialog);
+    dialog.exec();
+}
+
+void CleanUpDialogs::showRequest()
+{
+    CleanRequestForm dialog(ctx_, *this, owner_);
+    dialog.Form_Load();
+    dialog.exec();
+}
+
+}  // namespace station

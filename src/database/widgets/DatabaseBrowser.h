@@ -1,0 +1,109 @@
+#pragma once
+
+#include "database/BrowserQuery.h"
+#include "database/BrowserSearch.h"
+#include "database/DatabaseBrowserModel.h"
+#include "database/ImageListQuery.h"
+#include "database/widgets/DatabaseWindowContext.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QWidget>
+#include <functional>
+
+namespace station {
+
+class ImagesForm;
+
+// The database browser on the main window's "Query" tab: searches stored
+// patients or studies by name, ID and examination period, sorts the list by
+// a column, and turns a row into work through the pop-up menu PopDB: the
+// row's patient becomes the current patient (PopDBSet), or its images open in
+// the image list (PopDBImages, double-click). The search runs off the window's
+// thread; a busy bar shows while it runs and rows appear as they are found.
+class DatabaseBrowser : public QWidget {
+    Q_OBJECT
+public:
+    // "MainForm Database cmdSearch_click", "MainForm lvDatabase_DblClick",
+    // "MainForm PopDBSet_Click".
+    static const QString SearchSource;
+    static const QString ImageListSource;
+    static const QString SetPatientSource;
+
+    explicit DatabaseBrowser(DatabaseWindowContext& context, QWidget* parent = nullptr);
+    ~DatabaseBrowser() override;
+
+    QLabel* lblSearchBy = nullptr;
+    QRadioButton* optSearchBy[2] = {nullptr, nullptr};
+    QLabel* lblOwnerName = nullptr;
+    QLabel* lblPatientID = nullptr;
+    QLineEdit* txtSearch[2] = {nullptr, nullptr};
+    QLabel* lblPeriod = nullptr;
+    QComboBox* cboPeriod = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QProgressBar* searchProgress = nullptr;
+    QTableView* lvDatabase = nullptr;
+    QMenu* PopDB = nullptr;
+    QAction* PopDBSet = nullptr;
+    QAction* PopDBImages = nullptr;
+
+    DatabaseBrowserModel& model() { return model_; }
+    BrowserSearch& search() { return search_; }
+    // The study dates of a period end with the day the search runs on; tests pin it.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+    // Captions from the language database; the column titles of the names
+    // follow the patient panel's labels.
+    void loadCaptions();
+
+    void cmdSearch_Click();
+    void optSearchBy_Click();
+    void lvDatabase_ColumnClick(int column);
+    void lvDatabase_DblClick();
+    void PopDBSet_Click();
+    void PopDBImages_Click() { lvDatabase_DblClick(); }
+    // Opens the image list of a row, owned by the main window; the previous
+    // image list closes first.
+    void openImageList(const ImageListQuery& query, const QString& caption);
+    ImagesForm* imagesForm() const { return imagesForm_; }
+
+signals:
+    // A stored patient became the current one: the main window shows the
+    // caption and the patient data tab, and the X-ray button its image.
+    void patientTakenOver(const QString& caption);
+    // An image list opened: the X-ray command becomes available.
+    void imageListOpened();
+    // What the image list asks of the exposure strip (see ImagesForm).
+    void addImageToStrip(const QString& path);
+    void showImageInStrip(const QString& path);
+    void removeImageFromStrip(const QString& instanceUid);
+    void batchOpenChanged(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void showPeriodControls();
+    int selectedRow() const;
+    void rowsFound(const BrowserRows& rows);
+    void searchEnded();
+
+    DatabaseWindowContext& ctx_;
+    DatabaseBrowserModel model_;
+    BrowserSearch search_;
+    BrowserQuery::Mode searchedMode_ = BrowserQuery::Mode::Studies;
+    bool columnTitleSet_ = false;
+    QString studyDateTitle_;
+    QPointer<ImagesForm> imagesForm_;
+};
+
+}  // namespace station

@@ -44,12 +44,17 @@ void BrowserSearchWorker::search(int number, const BrowserQuery& query, const QD
                                [&](const BrowserRow& s) { return take(s); });
         }
     } catch (...) {
+        if (db_)
+            db_->ClosePatientDatabase();
         if (!part.isEmpty())
             emit rowsFound(number, part);
         const auto [errorNumber, description] = ErrorGuard::describe(std::current_exception());
         emit failed(number, errorNumber, description);
         return;
     }
+    // As every operation of the station: the next search opens it again and
+    // so notices a database file that was replaced meanwhile.
+    db_->ClosePatientDatabase();
     if (latest_.load() != number)
         return;
     if (!part.isEmpty())

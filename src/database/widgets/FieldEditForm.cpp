@@ -68,7 +68,12 @@ void FieldEditForm::buildControls()
         txtInput[i]->installEventFilter(this);
         connect(txtInput[i], &QLineEdit::textEdited, this, [this, i] { markMissing(txtInput[i], false); });
     }
-    txtInput[BirthDate]->setMaxLength(10);
+    // Ten characters hold a numeric date; the box also holds the station's own
+    // short date when its format is longer (month names).
+    int longest = 10;
+    for (int month = 1; month <= 12; ++month)
+        longest = std::max(longest, int(DateTexts::shortDate(QDate(2000, month, 28)).size()));
+    txtInput[BirthDate]->setMaxLength(longest);
     cboSex = new QComboBox(this);
     cboSex->setObjectName(QStringLiteral("cboSex"));
     TypingBlocker::install(cboSex);

@@ -109,6 +109,7 @@ void StripLayout::remove(int index)
         return;
     Entry& e = entries_[index];
     e.path.clear();
+    e.archived = false;
     e.visible = false;
     const int shift = e.height + Gap;
     panelHeight -= shift;

@@ -34,6 +34,7 @@ public:
         bool visible = false;
         bool checked = false;
         bool bordered = false;
+        bool archived = false;  // node 1 stored the image (the marker the browser and the send set)
         QString info;
         QString path;  // the image file the entry shows ("" once removed)
     };

@@ -66,6 +66,8 @@ void MainForm::buildComponents()
     viewerTools->attach(mainViewer);
     router = new CommandRouter(ctx_, this);
     storage_ = new StorageServiceControl(ctx_.settings, ctx_.logger, ctx_.folders.scanFolder(), this);
+    send_ = new SendCommands(ctx_.settings, ctx_.logger, ctx_.messages, *ctx_.texts, ctx_.identity, session_->database,
+                             *strip, *mainViewer, *viewerTools, *imageUpdate_, statusPanels[0], this);
 }
 
 void MainForm::LoadTags()

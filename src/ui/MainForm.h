@@ -14,6 +14,7 @@
 #include "ui/CommandRouter.h"
 #include "ui/MainMenuBar.h"
 #include "ui/MainStatusBar.h"
+#include "ui/SendCommands.h"
 #include "ui/StandardPanel.h"
 #include "ui/TouchPanel.h"
 
@@ -186,6 +187,8 @@ private:
     StorageServiceControl* storage_ = nullptr;
     StoreStatusForm* storeStatus_ = nullptr;  // modeless, made on first use
     bool exiting_ = false;
+    // Sending the strip's ticked images or the one on screen to the archive nodes.
+    SendCommands* send_ = nullptr;
 };
 
 }  // namespace station

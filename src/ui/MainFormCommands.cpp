@@ -29,6 +29,10 @@ void MainForm::registerCommands()
     router->setHandler(C::RemoveSelected, [this] { strip->PreviewPopupDelete(); });
     router->setHandler(C::RemoveChecked, [this] { strip->PreviewPopupDeleteChecked(); });
     router->setHandler(C::StoreStatus, [this] { showStoreStatus(); });
+    // Sending; the router asks about the emergency patient first and refreshes the labels after.
+    router->setHandler(C::Send, [this] { send_->send(); });
+    router->setHandler(C::RefreshLabels, [this] { ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel); });
+
     registerViewerCommands();
 
     router->attach(menus);

@@ -121,6 +121,7 @@ void MainForm::hookBuildCaptionsAndLayout()
     tagView->setColumnTitles(tagColumns[0], tagColumns[1]);
     for (QPushButton* b : {newPatientButton, newStudyButton, editPatientButton, importButton})
         captions.component(b->objectName(), [&](const QString& text) { b->setText(text); });
+    captions.component(QStringLiteral("tbXRay_send"), [&](const QString& text) { strip->cmdSendIMGs->setText(text); });
     standardPanel->loadCaptions(captions);
     touchPanel->loadCaptions(captions);
     menus->loadCaptions(captions);
@@ -296,6 +297,12 @@ void MainForm::ExitApplication()
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
+    // A send waits for its node with the window's events running: closing
+    // now would end the study under it.
+    if (send_ && send_->isBusy()) {
+        event->ignore();
+        return;
+    }
     ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinLeft"), QString::number(x() * TwipsPerPixel));
     ctx_.store.setText(QStringLiteral("GUI"), QStringLiteral("WinTop"), QString::number(y() * TwipsPerPixel));
     SaveTags();

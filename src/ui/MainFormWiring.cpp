@@ -166,9 +166,11 @@ void MainForm::connectComponents()
     state.currentPatientId = [this] { return session_->panel.value(PatientPanel::PatientID); };
 
     // --- Sending and the storage service --------------------------------------------------
-    // (ArchiveSend, TransferForm)
     connect(storage_, &StorageServiceControl::listeningChanged, this,
             [this](bool listening) { ctx_.StoreListening = listening; });
+    // The send shows itself (hourglass, status bar, progress window, send boxes,
+    // green frame) through SendCommands; the window only routes the strip's button.
+    router->attach(strip->cmdSendIMGs);
 
     // --- Worklist and patient query ------------------------------------------------------
     // (WorklistForm, WorklistApply, PatientQueryForm)

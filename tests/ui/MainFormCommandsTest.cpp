@@ -162,8 +162,8 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
 {
     for (bool touch : {false, true}) {
         CommandStation s(touch);
-        for (const char* name : {"tbGeneral_worklist", "tbXRay_xray", "tbXRay_send", "tbXRay_calibrate",
-                                 "cmdTouchXRay", "cmdTouchWkl", "cmdTouchSend", "cmdTouchCalibrate", "cmdTouchNewPat",
+        for (const char* name : {"tbGeneral_worklist", "tbXRay_xray", "tbXRay_calibrate",
+                                 "cmdTouchXRay", "cmdTouchWkl", "cmdTouchCalibrate", "cmdTouchNewPat",
                                  "cmdNewPatient", "cmdEditPatient", "cmdTouchEditSettings", "mnuOptions", "mnuWorklist",
                                  "mnuImageMarkerL"}) {
             QObject* control = s.form->findChild<QObject*>(name);
@@ -172,7 +172,7 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
             EXPECT_FALSE(s.form->router->trigger(name)) << name;
         }
         for (const char* name : {"tbGeneral_exit", "cmdTouchExit", "tbImage_left", "cmdTouchWL", "mnuZoom100",
-                                 "mnuPan", "cmdNewStudy"}) {
+                                 "mnuPan", "cmdNewStudy", "tbXRay_send", "cmdTouchSend", "cmdSendIMGs"}) {
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }
         EXPECT_TRUE(s.informed.isEmpty());

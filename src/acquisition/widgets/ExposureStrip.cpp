@@ -88,6 +88,9 @@ void ExposureStrip::buildControls()
     grid->addWidget(Scrollbar1, 0, 2);
     grid->addWidget(cmdTouchPreviewUp, 1, 0);
     grid->addWidget(cmdTouchPreviewDown, 1, 1);
+    cmdSendIMGs = new QPushButton(QStringLiteral("Send image(s)"), this);
+    cmdSendIMGs->setObjectName(QStringLiteral("cmdSendIMGs"));
+    grid->addWidget(cmdSendIMGs, 2, 0, 1, 3);
     grid->setRowStretch(0, 1);
     // The strip is as wide as a thumbnail with its margins and the bar, however wide the window.
     setFixedWidth(FrameWidth + grid->spacing() + Scrollbar1->sizeHint().width());

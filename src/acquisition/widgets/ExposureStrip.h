@@ -56,6 +56,8 @@ public:
     QFrame* Shape1 = nullptr;
     QPushButton* cmdTouchPreviewUp = nullptr;
     QPushButton* cmdTouchPreviewDown = nullptr;
+    // "Send image(s)": sends the ticked images (the main window routes it).
+    QPushButton* cmdSendIMGs = nullptr;
     QLabel* ImgPrev(int index) const { return entryWidget(imgPrev_, index); }
     QCheckBox* chkSend(int index) const { return entryWidget(chkSend_, index); }
     QLabel* lblImgInfo(int index) const { return entryWidget(lblImgInfo_, index); }

@@ -32,6 +32,8 @@
 #include "ui/MainForm.h"
 #include "ui/NodesOptionsPage.h"
 #include "ui/OptionForm.h"
+#include "ui/QueryOptionsPage.h"
+#include "ui/WorklistOptionsPage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,6 +57,7 @@
 #include <QTreeView>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using namespace station;
 
@@ -147,6 +150,12 @@ void onModal(std::function<void(QWidget&)> act, int triesLeft = 300)
     });
 }
 
+// Opens a window with a command of the main window and runs `act` on it,
+// whether the command shows it modal (act runs inside its loop) or not.
+// False when the command is not there or opened nothing.
+bool openThrough(QWidget* window, const QString& command, const QString& objectName,
+                 const std::function<void(QWidget&)>& act);
+
 // Clicks a control of the main window the way a user does; false when it is
 // not there, hidden or disabled.
 bool press(QWidget* window, const QString& name)
@@ -169,6 +178,27 @@ bool press(QWidget* window, const QString& name)
 QAbstractButton* buttonNamed(QWidget* window, const QString& name)
 {
     return window->findChild<QAbstractButton*>(name);
+}
+
+bool openThrough(QWidget* window, const QString& command, const QString& objectName,
+                 const std::function<void(QWidget&)>& act)
+{
+    auto done = std::make_shared<bool>(false);
+    onModal([done, objectName, act](QWidget& modal) {
+        if (modal.objectName() == objectName && !*done) {
+            *done = true;
+            act(modal);
+        }
+    });
+    if (!press(window, command))
+        return false;
+    QWidget* shown = nullptr;
+    waitUntil([&] { return *done || (shown = visibleTopLevel(objectName)) != nullptr; }, 3000);
+    if (!*done && shown) {
+        *done = true;
+        act(*shown);
+    }
+    return *done;
 }
 
 MainForm* waitForMainWindow()
@@ -329,28 +359,29 @@ void sendScene(MainForm& main)
     pump(500);
 }
 
-void optionsScene(MainForm& main)
+void typeInto(QLineEdit* field, const QString& text)
 {
-    auto* options = main.findChild<OptionForm*>();
-    if (!options) {
-        note(QStringLiteral("options: no options dialog"));
-        return;
-    }
-    if (!press(&main, QStringLiteral("mnuOptions"))) {
-        note(QStringLiteral("options: the main window has no options command yet; the dialog is shown directly"));
-        options->show();
-    }
-    waitUntil([&] { return options->isVisible(); }, 3000);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void clickTab(OptionForm& options, int tab)
+{
+    QTabBar* bar = options.tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    pump(100);
+}
+
+void fillPacsExample(OptionForm& options)
+{
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    options->move(screen.center() - options->rect().center());
-    QTabBar* bar = options->tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(OptionForm::NodesTab).center());
+    options.move(screen.center() - options.rect().center());
+    clickTab(options, OptionForm::ScannerTab);
+    shootWidget(&options, QStringLiteral("options-scanner-") + prefix);
+    clickTab(options, OptionForm::NodesTab);
     // The worked example: an Orthanc on another machine as archive node 1.
-    NodesOptionsPage* nodes = options->nodesPage;
-    auto type = [](QLineEdit* field, const QString& text) {
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    };
+    NodesOptionsPage* nodes = options.nodesPage;
+    const auto type = typeInto;
     type(nodes->localAeTitle, QStringLiteral("CORVANA"));
     type(nodes->nodeAeTitle[0], QStringLiteral("ORTHANC"));
     type(nodes->nodeAddress[0], QStringLiteral("192.168.10.20"));
@@ -364,31 +395,65 @@ void optionsScene(MainForm& main)
     if (!nodes->receiveAtStart->isChecked())
         QTest::mouseClick(nodes->receiveAtStart, Qt::LeftButton, {}, QPoint(8, nodes->receiveAtStart->height() / 2));
     shootScreen(QStringLiteral("options-pacs-") + prefix);
-    options->reject();
+    // The same Orthanc answers patient queries; the worklist comes from the practice's RIS.
+    clickTab(options, OptionForm::QueryTab);
+    QueryOptionsPage* query = options.queryPage;
+    if (!query->activateQuery->isChecked())
+        QTest::mouseClick(query->activateQuery, Qt::LeftButton, {}, QPoint(8, query->activateQuery->height() / 2));
+    type(query->patientQueryAeTitle, QStringLiteral("ORTHANC"));
+    type(query->patientQueryAddress, QStringLiteral("192.168.10.20"));
+    type(query->patientQueryPort, QStringLiteral("4242"));
+    shootWidget(&options, QStringLiteral("options-query-") + prefix);
+    clickTab(options, OptionForm::WorklistTab);
+    WorklistOptionsPage* worklist = options.worklistPage;
+    type(worklist->node[WorklistOptionsPage::LocalAeTitle], QStringLiteral("CORVANA"));
+    type(worklist->node[WorklistOptionsPage::RemoteAeTitle], QStringLiteral("RIS"));
+    type(worklist->node[WorklistOptionsPage::RemoteAddress], QStringLiteral("192.168.10.30"));
+    type(worklist->node[WorklistOptionsPage::RemotePort], QStringLiteral("104"));
+    type(worklist->stationName, QStringLiteral("ROOM2"));
+    type(worklist->modality, QStringLiteral("CR"));
+    shootWidget(&options, QStringLiteral("options-worklist-") + prefix);
+    options.reject();
+}
+
+void optionsScene(MainForm& main)
+{
+    const auto act = [](QWidget& window) {
+        if (auto* options = qobject_cast<OptionForm*>(&window))
+            fillPacsExample(*options);
+    };
+    if (openThrough(&main, QStringLiteral("mnuOptions"), QStringLiteral("OptionForm"), act))
+        return;
+    auto* options = main.findChild<OptionForm*>();
+    if (!options) {
+        note(QStringLiteral("options: no options dialog"));
+        return;
+    }
+    note(QStringLiteral("options: the main window has no options command yet; the dialog is shown directly"));
+    options->show();
+    fillPacsExample(*options);
+}
+
+void shootStoreStatus(QWidget& form)
+{
+    if (auto* start = form.findChild<QAbstractButton*>(QStringLiteral("cmdStartListen")))
+        QTest::mouseClick(start, Qt::LeftButton);
+    shootWidget(&form, QStringLiteral("store-status-") + prefix);
+    form.close();
 }
 
 void storageServiceScene(MainForm& main)
 {
-    if (press(&main, QStringLiteral("mnuViewRcvStatus"))) {
-        QWidget* form = nullptr;
-        if (waitUntil([&] { return (form = visibleTopLevel(QStringLiteral("StoreStatusForm"))) != nullptr; }, 3000)) {
-            if (auto* start = form->findChild<QAbstractButton*>(QStringLiteral("cmdStartListen")))
-                QTest::mouseClick(start, Qt::LeftButton);
-            shootWidget(form, QStringLiteral("store-status-") + prefix);
-            form->close();
-            return;
-        }
-    }
-    note(QStringLiteral("storage service: the main window opens no store status dialog yet; it is opened directly"));
     StationContext& ctx = main.session().context;
     // The port of the guide's example, or another one where it is taken.
     ctx.settings.ReceivingPort = test::acceptsConnections(11112) ? test::freeLoopbackPort() : 11112;
+    if (openThrough(&main, QStringLiteral("mnuViewRcvStatus"), QStringLiteral("StoreStatusForm"), shootStoreStatus))
+        return;
+    note(QStringLiteral("storage service: no visible command of the main window opens the store status dialog (its menu entry is hidden); it is opened directly"));
     StorageServiceControl control(ctx.settings, ctx.logger, ctx.folders.scanFolder());
     StoreStatusForm form(control, ctx.settings, *ctx.texts, ctx.logger, ctx.identity.ApplicationTitle, &main);
     form.show();
-    QTest::mouseClick(form.startButton(), Qt::LeftButton);
-    shootWidget(&form, QStringLiteral("store-status-") + prefix);
-    form.close();
+    shootStoreStatus(form);
     control.stopListening();
 }
 

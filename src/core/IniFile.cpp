@@ -140,6 +140,33 @@ bool IniFile::write(const QString& section, const QString& key, const QString& v
         }
     }
 
+    return writeLines(lines);
+}
+
+bool IniFile::removeSection(const QString& section) const
+{
+    const QStringList lines = readLines();
+    QStringList kept;
+    bool inSection = false;
+    bool removed = false;
+    for (const QString& raw : lines) {
+        QString name;
+        if (isSectionLine(raw.trimmed(), &name)) {
+            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
+            removed = removed || inSection;
+        }
+        if (!inSection)
+            kept << raw;
+    }
+    if (!removed)
+        return true;
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    return writeLines(kept);
+}
+
+bool IniFile::writeLines(QStringList lines) const
+{
     const QFileInfo info(path_);
     QDir().mkpath(info.absolutePath());
     QSaveFile file(path_);

@@ -24,6 +24,9 @@ public:
     // not be written.
     bool write(const QString& section, const QString& key, const QString& value) const;
     QStringList keys(const QString& section) const;
+    // Removes the section with all its keys; true when the file holds no such
+    // section afterwards.
+    bool removeSection(const QString& section) const;
 
     static QString readValue(const QString& section, const QString& key, const QString& defaultValue,
                              const QString& file, int bufferSize = 256)
@@ -38,6 +41,7 @@ public:
 
 private:
     QStringList readLines() const;
+    bool writeLines(QStringList lines) const;
     bool find(const QString& section, const QString& key, QString* value) const;
     // Calls visit(key, value) for each key of the section until it returns false.
     void forEachKey(const QString& section, const std::function<bool(const QString&, const QString&)>& visit) const;

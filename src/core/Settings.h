@@ -70,6 +70,15 @@ struct Settings {
     qint16 FontSize = 48;
     bool FontBold = false;
     bool FontItalic = false;
+    // [Mail] the mail program's SMTP server; without a server it hands the
+    // mail to the desktop's mail client.
+    QString MailSmtpServer;
+    QString MailSmtpPort = QStringLiteral("587");
+    QString MailSmtpUser;
+    QString MailSmtpPassword;
+    QString MailSender;
+    QString MailRecipient;
+    bool MailStartTLS = true;
     // [Position]
     QString ImageStorageDir;
     float x = 0;

@@ -90,6 +90,13 @@ const std::vector<Key>& storeKeys()
         {"Printers", "FontSize", "48", &Settings::FontSize, SaveAs::Number},
         {"Printers", "FontBold", "0", &Settings::FontBold, SaveAs::TrueFalse},
         {"Printers", "FontItalic", "0", &Settings::FontItalic, SaveAs::TrueFalse},
+        {"Mail", "SmtpServer", "", &Settings::MailSmtpServer, SaveAs::Text},
+        {"Mail", "SmtpPort", "587", &Settings::MailSmtpPort, SaveAs::Text},
+        {"Mail", "SmtpUser", "", &Settings::MailSmtpUser, SaveAs::Text},
+        {"Mail", "SmtpPassword", "", &Settings::MailSmtpPassword, SaveAs::Text},
+        {"Mail", "Sender", "", &Settings::MailSender, SaveAs::Text},
+        {"Mail", "Recipient", "", &Settings::MailRecipient, SaveAs::Text},
+        {"Mail", "StartTLS", "1", &Settings::MailStartTLS, SaveAs::OneZero},
         {"Position", "x", "0", &Settings::x, SaveAs::Not},  // written from the window position
         {"Position", "y", "0", &Settings::y, SaveAs::Not},
     };

@@ -3,6 +3,7 @@
 #include "core/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cmath>
 #include <limits>
@@ -36,6 +37,18 @@ void SettingsStore::setText(const QString& section, const QString& key, const QS
 {
     IniFile(filePath_).write(section, key, value);
 }
+
+SettingsStore SettingsStore::subStore(const QString& subKey) const
+{
+    QString name = subKey;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return SettingsStore(QFileInfo(filePath_).absolutePath() + QLatin1Char('/') + name.section(QLatin1Char('/'), -1)
+                         + QStringLiteral(".ini"));
+}
+
+void SettingsStore::removeSection(const QString& section) const { IniFile(filePath_).removeSection(section); }
+
+QStringList SettingsStore::keys(const QString& section) const { return IniFile(filePath_).keys(section); }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {

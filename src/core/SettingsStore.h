@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace station {
@@ -20,10 +21,16 @@ public:
     static QString defaultSubPath(const QString& subKey);
 
     const QString& filePath() const { return filePath_; }
+    // The sub-store "Plenex\\<subKey>" beside this store's file (Printers.ini
+    // beside Plenex.ini), so that a store in a test folder keeps its printers there too.
+    SettingsStore subStore(const QString& subKey) const;
 
     QString text(const QString& section, const QString& key, const QString& defaultValue) const;
     void setText(const QString& section, const QString& key, const QString& value) const;
     bool contains(const QString& section, const QString& key) const;
+    // Removes a section with all its keys (a registry key with its values).
+    void removeSection(const QString& section) const;
+    QStringList keys(const QString& section) const;
 
     // Conversions that accept both the "True"/"False" and the numeric forms.
     static std::optional<bool> toBool(const QString& text);

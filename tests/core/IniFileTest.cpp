@@ -34,6 +34,22 @@ TEST(IniFile, WriteCreatesFileAndSectionAndReplacesInPlace)
     EXPECT_EQ(IniFile(file).keys("wlform").size(), 2);
 }
 
+TEST(IniFile, RemoveSectionTakesItsKeysAndLeavesTheOthers)
+{
+    test::TestStation station;
+    const QString file = station.path("config/Plenex/Printers.ini");
+    const SettingsStore printers = SettingsStore(station.settingsPath()).subStore("Plenex\\Printers");
+    ASSERT_EQ(printers.filePath(), file);
+    for (const char* section : {"Film A", "Film B", "Film C"})
+        printers.setText(section, "IP", section);
+    printers.removeSection("film b");
+    EXPECT_EQ(printers.keys("Film B"), QStringList());
+    EXPECT_EQ(printers.text("Film A", "IP", ""), "Film A");
+    EXPECT_EQ(printers.text("Film C", "IP", ""), "Film C");
+    printers.removeSection("Film C");
+    EXPECT_EQ(station.readFile("../config/Plenex/Printers.ini"), "[Film A]\nIP=Film A\n");
+}
+
 TEST(RegistryImport, ImportsTheStationsSectionsOnceAndMarksItDone)
 {
     test::TestStation station;

@@ -22,6 +22,9 @@ TEST(LoadSettings, EmptyStoreGivesTheDefaults)
     EXPECT_EQ(s.TouchScreen, 1);
     EXPECT_EQ(s.FontType, "Arial");
     EXPECT_EQ(s.FontSize, 48);
+    // Mail leaves the station encrypted unless someone switches it off.
+    EXPECT_TRUE(s.MailStartTLS);
+    EXPECT_EQ(s.MailSmtpPort, "587");
     EXPECT_EQ(s.T1bUc, 1);
     EXPECT_EQ(s.Xmlt1, 0);
     EXPECT_EQ(s.ConnectTimeout, 15);

@@ -247,6 +247,13 @@ void ToolkitImage::setStudyUid(const QString& uid) { setAttribute(0x0020, 0x000D
 QString ToolkitImage::seriesUid() const { return attribute(0x0020, 0x000E); }
 void ToolkitImage::setSeriesUid(const QString& uid) { setAttribute(0x0020, 0x000E, uid); }
 QString ToolkitImage::sopClassUid() const { return attribute(0x0008, 0x0016); }
+QString ToolkitImage::transferSyntaxUid() const
+{
+    OFString syntax;
+    if (d_->file->getMetaInfo()->findAndGetOFString(DCM_TransferSyntaxUID, syntax).bad())
+        return {};
+    return QString::fromLatin1(syntax.c_str()).trimmed();
+}
 QString ToolkitImage::patientName() const { return attribute(0x0010, 0x0010); }
 void ToolkitImage::setPatientName(const QString& lastName, const QString& firstName)
 {

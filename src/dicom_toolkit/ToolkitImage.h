@@ -102,6 +102,9 @@ public:
     QString seriesUid() const;
     void setSeriesUid(const QString& uid);
     QString sopClassUid() const;
+    // The transfer syntax of the file the image was read from (meta header);
+    // "" for an image made in memory. The pixels are held decoded whatever it is.
+    QString transferSyntaxUid() const;
     // "Last^First".
     QString patientName() const;
     void setPatientName(const QString& lastName, const QString& firstName);

@@ -156,6 +156,10 @@ inline constexpr ToolkitTag PatientTransportArrangements{0x0040, 0x1004};
 inline constexpr ToolkitTag ConfidentialityConstraintOnPatientDataDescription{0x0040, 0x3001};
 inline constexpr ToolkitTag ViewCodeSequence{0x0054, 0x0220};
 inline constexpr ToolkitTag ViewModifierCodeSequence{0x0054, 0x0222};
+inline constexpr ToolkitTag ImageDisplayFormat{0x2010, 0x0010};
+inline constexpr ToolkitTag FilmOrientation{0x2010, 0x0040};
+inline constexpr ToolkitTag FilmSizeID{0x2010, 0x0050};
+inline constexpr ToolkitTag MagnificationType{0x2010, 0x0060};
 inline constexpr ToolkitTag PresentationLUTShape{0x2050, 0x0020};
 inline constexpr ToolkitTag PixelData{0x7FE0, 0x0010};
 

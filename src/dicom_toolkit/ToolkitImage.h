@@ -188,6 +188,10 @@ public:
     // The first frame as displayed (window, rotation, flip, edge enhancement)
     // as a JPEG picture of the given quality (1 to 100), written the same safe way.
     void writeJpeg(const QString& path, int quality) const;
+    // The first frame as displayed (window, rotation, flip, edge enhancement)
+    // as a new 8-bit image, MONOCHROME2 or RGB, shown through the identity
+    // window 256 / 128; no attributes besides the pixel module.
+    ToolkitImage displayedCopy() const;
 
     // For the toolkit's own classes (network, print): the image's internals.
     struct Data;

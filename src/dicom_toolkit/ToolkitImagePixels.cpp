@@ -3,6 +3,7 @@
 
 #include "core/StationError.h"
 #include "core/AtomicFile.h"
+#include "dicom_toolkit/internal/Dcmtk.h"
 #include "dicom_toolkit/internal/ImageData.h"
 #include "dicom_toolkit/internal/PictureEncoder.h"
 
@@ -218,19 +219,45 @@ void ToolkitImage::makeOrientationPermanent()
     shown.flip = 0;
 }
 
+namespace {
+
+// The first frame of an image as displayed: window, rotation, flip and edge
+// enhancement applied, 8 bits a sample.
+PixelStore renderedAsDisplayed(const ToolkitImage& image, const PixelStore& pixels)
+{
+    const ToolkitDisplay& shown = image.display();
+    const bool turned = (shown.rotation & 3) != 0 || (shown.flip & 3) != 0;
+    const PixelStore oriented = turned ? toolkit::copyRegion(pixels, 0, shown.rotation, shown.flip, 0, 0,
+                                                             image.displayedWidth(), image.displayedHeight(), 1.0)
+                                       : PixelStore();
+    const bool monochrome1 = image.attribute(0x0028, 0x0004).trimmed() == QLatin1String("MONOCHROME1");
+    return renderForDisplay(turned ? oriented : pixels, shown.windowWidth, shown.windowLevel, monochrome1,
+                            shown.edgeStrength, shown.edgeLength);
+}
+
+}  // namespace
+
 void ToolkitImage::writeJpeg(const QString& path, int quality) const
 {
     if (!hasPixels())
         throw StationError(StationError::InvalidCall, QStringLiteral("The image has no pixels to write as JPEG"));
-    const ToolkitDisplay& shown = display();
-    const bool turned = (shown.rotation & 3) != 0 || (shown.flip & 3) != 0;
-    const PixelStore oriented = turned ? toolkit::copyRegion(d_->pixels, 0, shown.rotation, shown.flip, 0, 0,
-                                                             displayedWidth(), displayedHeight(), 1.0)
-                                       : PixelStore();
-    const bool monochrome1 = attribute(0x0028, 0x0004).trimmed() == QLatin1String("MONOCHROME1");
-    const PixelStore rendered = renderForDisplay(turned ? oriented : d_->pixels, shown.windowWidth, shown.windowLevel,
-                                                 monochrome1, shown.edgeStrength, shown.edgeLength);
-    AtomicFile::writeWhole(path, encodeJpeg(rendered, quality));
+    AtomicFile::writeWhole(path, encodeJpeg(renderedAsDisplayed(*this, d_->pixels), quality));
+}
+
+ToolkitImage ToolkitImage::displayedCopy() const
+{
+    if (!hasPixels())
+        throw StationError(StationError::InvalidCall, QStringLiteral("The image has no pixels to render"));
+    ToolkitImage copy;
+    copy.d_->pixels = renderedAsDisplayed(*this, d_->pixels);
+    copy.d_->pixelsChanged();
+    writePixelModule(copy.d_->dataset(), copy.d_->pixels);
+    copy.setAttribute(0x0028, 0x0004, copy.isColour() ? QStringLiteral("RGB") : QStringLiteral("MONOCHROME2"));
+    // The identity window of 8-bit values: what is stored is what is shown.
+    copy.d_->windowPending = false;
+    copy.d_->display.windowWidth = 256;
+    copy.d_->display.windowLevel = 128;
+    return copy;
 }
 
 }  // namespace station

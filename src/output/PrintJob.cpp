@@ -4,6 +4,8 @@
 #include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/PrintClient.h"
 
+#include <tuple>
+
 namespace station {
 
 PrintJob::Film PrintJob::Film::forPrinter(const PrinterEntry& printer, const QString& localAeTitle,
@@ -46,21 +48,33 @@ void PrintJob::print(const Film& film)
 
 bool PrintJob::start(const Film& film)
 {
-    if (isRunning())
+    if (running_)
         return false;
-    if (worker_)
-        worker_->deleteLater();
-    // The thread reports back through queued signals: this object lives on the window's thread.
+    if (worker_) {
+        // The last film's thread has announced its end and is about to return.
+        worker_->wait();
+        delete worker_;
+    }
+    running_ = true;
+    // The thread reports back through queued calls: this object lives on the window's thread.
     worker_ = QThread::create([this, film] {
+        int number = 0;
+        QString description;
         try {
             print(film);
-            QMetaObject::invokeMethod(this, &PrintJob::printed, Qt::QueuedConnection);
         } catch (...) {
-            const auto [number, description] = ErrorGuard::describe(std::current_exception());
-            QMetaObject::invokeMethod(
-                this, [this, number = number, description = description] { emit failed(number, description); },
-                Qt::QueuedConnection);
+            std::tie(number, description) = ErrorGuard::describe(std::current_exception());
         }
+        QMetaObject::invokeMethod(
+            this,
+            [this, number, description] {
+                running_ = false;
+                if (number == 0)
+                    emit printed();
+                else
+                    emit failed(number, description);
+            },
+            Qt::QueuedConnection);
     });
     worker_->setParent(this);
     worker_->start();

@@ -38,7 +38,8 @@ public:
 
     // Starts printing; false while a film is still being printed.
     bool start(const Film& film);
-    bool isRunning() const { return worker_ && worker_->isRunning(); }
+    // From start() until printed() or failed() has been announced.
+    bool isRunning() const { return running_; }
 
     // The whole exchange on the calling thread: open, one film, close.
     // Throws StationError.
@@ -50,6 +51,7 @@ signals:
 
 private:
     QThread* worker_ = nullptr;
+    bool running_ = false;
 };
 
 }  // namespace station

@@ -178,14 +178,10 @@ TEST(ExportCommands, DicomExportWritesTheChosenFileAndCancelWritesNothing)
     EXPECT_TRUE(QDir(QDir::currentPath()).entryList({"1.2.826.0.5.1*"}).isEmpty());
 
     test::whenModal<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(target);
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        name->clear();
-        QTest::keyClicks(name, "hand left");
-        auto* save = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
-        // The dialog reads the folder in the background before it lets a name be saved.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return save->isEnabled(); }, 5000));
-        QTest::mouseClick(save, Qt::LeftButton);
+        // Where the file goes, without ".dcm", as if pasted (typing would open the
+        // dialog's completer, whose pop-up races the answer); then what Save does.
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target + "/hand left");
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     commands.ExportDicom(image);
     ASSERT_EQ(exported.size(), 1);

@@ -132,7 +132,7 @@ TEST(PrinterStore, PrintersKeepTheirKeysUnderTheirNameAndTheListItsOrder)
     const PrinterStore printers(station.context().store);
     EXPECT_TRUE(printers.names().isEmpty());
 
-    PrinterEntry film{"Film Radiologie", "10.0.0.7", "104", "DRYVIEW", 1, 2, 1};
+    PrinterEntry film{"Film Radiologie", "10.0.0.7", "104", "FILMPRINTER", 1, 2, 1};
     PrinterEntry paper{"Papier", "10.0.0.8", "5040", "PAPER", 3, 0, 0};
     printers.write(film);
     printers.write(paper);

@@ -52,19 +52,19 @@ TEST(EditPrinterForm, StoresAFilledEntryAndMarksWhatIsMissingOrTaken)
     } refused[] = {{"papier", "104", true, false}, {"A;B", "104", true, false}, {"Film", "70000", false, true},
                    {"Film", "0", false, true}};
     for (const auto& r : refused) {
-        fillIn(&editor, r.name, "10.0.0.7", r.port, "DRYVIEW");
+        fillIn(&editor, r.name, "10.0.0.7", r.port, "FILMPRINTER");
         QTest::mouseClick(editor.okButton, Qt::LeftButton);
         EXPECT_TRUE(editor.isVisible()) << r.name;
         EXPECT_EQ(EditPrinterForm::isMarked(editor.nameEdit), r.nameMarked) << r.name;
         EXPECT_EQ(EditPrinterForm::isMarked(editor.portEdit), r.portMarked) << r.port;
     }
 
-    fillIn(&editor, " Film Radiologie ", "10.0.0.7", "104", "DRYVIEW");
+    fillIn(&editor, " Film Radiologie ", "10.0.0.7", "104", "FILMPRINTER");
     editor.filmSizeCombo->setCurrentIndex(1);
     editor.magnificationCombo->setCurrentIndex(2);
     QTest::mouseClick(editor.okButton, Qt::LeftButton);
     EXPECT_EQ(editor.result(), QDialog::Accepted);
-    const PrinterEntry stored{"Film Radiologie", "10.0.0.7", "104", "DRYVIEW", 1, 0, 2};
+    const PrinterEntry stored{"Film Radiologie", "10.0.0.7", "104", "FILMPRINTER", 1, 0, 2};
     EXPECT_EQ(editor.entry(), stored);
     EXPECT_EQ(printers.read("Film Radiologie"), stored);
 }
@@ -79,7 +79,7 @@ TEST(EditPrinterForm, EditModeStartsFromTheEntryWithCaptionsInEachLanguage)
     for (const auto& l : languages) {
         test::OutputStation s(l.language);
         const PrinterStore printers(s.ctx().store);
-        const PrinterEntry film{"Film", "10.0.0.7", "104", "DRYVIEW", 2, 1, 2};
+        const PrinterEntry film{"Film", "10.0.0.7", "104", "FILMPRINTER", 2, 1, 2};
         EditPrinterForm editor(EditPrinterForm::Mode::Edit, printers, *s.ctx().texts, s.ctx().logger, film);
         EXPECT_EQ(editor.windowTitle(), l.title);
         EXPECT_EQ(editor.findChild<QLabel*>("lblFilmSize")->text(), l.filmSizeLabel);
@@ -114,7 +114,7 @@ TEST(PrinterList, AddEditAndDeleteKeepTheStoreAndTheListAlike)
     EXPECT_EQ(printers.names(), QStringList{"Papier"});
 
     test::whenModal<EditPrinterForm>([](EditPrinterForm* editor) {
-        fillIn(editor, "Film", "10.0.0.7", "104", "DRYVIEW");
+        fillIn(editor, "Film", "10.0.0.7", "104", "FILMPRINTER");
         editor->filmSizeCombo->setCurrentIndex(1);
         editor->okButton->click();
     });
@@ -128,7 +128,7 @@ TEST(PrinterList, AddEditAndDeleteKeepTheStoreAndTheListAlike)
     QString offeredFilmSize;
     test::whenModal<EditPrinterForm>([&](EditPrinterForm* editor) {
         offeredFilmSize = editor->filmSizeCombo->currentText();
-        fillIn(editor, "Film OG", "10.0.0.9", "104", "DRYVIEW");
+        fillIn(editor, "Film OG", "10.0.0.9", "104", "FILMPRINTER");
         editor->okButton->click();
     });
     list.edit();

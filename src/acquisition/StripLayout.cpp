@@ -39,6 +39,17 @@ int StripLayout::visibleCount() const
     return n;
 }
 
+QStringList StripLayout::checkedPaths() const
+{
+    QStringList paths;
+    for (int i = 1; i < count(); ++i) {
+        const Entry& e = entries_[i];
+        if (e.visible && e.checked && !e.path.isEmpty())
+            paths << e.path;
+    }
+    return paths;
+}
+
 int StripLayout::lastVisible() const
 {
     for (int i = count() - 1; i >= 1; --i) {

@@ -56,6 +56,8 @@ public:
     Entry& entry(int index) { return entries_[index]; }
     const Entry& entry(int index) const { return entries_[index]; }
     int visibleCount() const;
+    // The files of the visible, ticked entries in strip order: what the mail export takes.
+    QStringList checkedPaths() const;
     int lastVisible() const;
     // The index the next entry takes and the entry it goes under.
     int newIndex(int* last) const;

@@ -8,6 +8,7 @@
 #include "core/widgets/MessageBoxReporter.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "output/StorageServiceControl.h"
+#include "output/widgets/ExportCommands.h"
 #include "viewing/ViewerLabels.h"
 #include "viewing/widgets/ViewerGrid.h"
 
@@ -66,6 +67,8 @@ void MainForm::buildComponents()
     viewerTools->attach(mainViewer);
     router = new CommandRouter(ctx_, this);
     storage_ = new StorageServiceControl(ctx_.settings, ctx_.logger, ctx_.folders.scanFolder(), this);
+    exportCommands_ = new ExportCommands(*ctx_.texts, ctx_.messages, ctx_.logger, ctx_.folders,
+                                         ctx_.identity.ApplicationTitle, this);
     send_ = new SendCommands(ctx_.settings, ctx_.logger, ctx_.messages, *ctx_.texts, ctx_.identity, session_->database,
                              *strip, *mainViewer, *viewerTools, *imageUpdate_, statusPanels[0], this);
 }

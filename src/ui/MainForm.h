@@ -34,6 +34,7 @@
 
 namespace station {
 
+class ExportCommands;
 class OptionForm;
 class StorageServiceControl;
 class StoreStatusForm;
@@ -142,6 +143,9 @@ private:
     void registerCommands();
     void registerViewerCommands();
     void showStoreStatus();
+    // Print, export and mail on the image on screen and the ticked strip entries.
+    void registerOutputCommands();
+    void showPrintDialog();
     // Status bar panels 1 to 4.
     void showStatus(int panel, const QString& text);
     void setViewerLayout(int panels);
@@ -186,6 +190,7 @@ private:
     QScrollArea* commandScroll_ = nullptr;
     StorageServiceControl* storage_ = nullptr;
     StoreStatusForm* storeStatus_ = nullptr;  // modeless, made on first use
+    ExportCommands* exportCommands_ = nullptr;
     bool exiting_ = false;
     // Sending the strip's ticked images or the one on screen to the archive nodes.
     SendCommands* send_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/MainForm.h"
 
+#include "output/widgets/ExportCommands.h"
+#include "output/widgets/PrintDialogForm.h"
 #include "output/widgets/StoreStatusForm.h"
 #include "ui/AboutForm.h"
 #include "ui/HelpLauncher.h"
@@ -33,6 +35,7 @@ void MainForm::registerCommands()
     router->setHandler(C::Send, [this] { send_->send(); });
     router->setHandler(C::RefreshLabels, [this] { ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel); });
 
+    registerOutputCommands();
     registerViewerCommands();
 
     router->attach(menus);
@@ -57,6 +60,28 @@ void MainForm::showStoreStatus()
     storeStatus_->show();
     storeStatus_->raise();
     storeStatus_->activateWindow();
+}
+
+void MainForm::registerOutputCommands()
+{
+    using C = MainCommand;
+    router->setHandler(C::Print, [this] { showPrintDialog(); });
+    // The menu entry has no guard of its own: without an image on screen it does nothing.
+    router->setHandler(C::ExportDicom, [this] {
+        if (viewerTools->hasImageToActOn())
+            exportCommands_->ExportDicom(viewerTools->CurrentImage());
+    });
+    router->setHandler(C::ExportEmail, [this] { exportCommands_->ExportEmail(strip->layout().checkedPaths()); });
+}
+
+// Modal, owned by this window; the film is made from the image the commands
+// act on and carries this window's image comment when the user asks for it.
+void MainForm::showPrintDialog()
+{
+    PrintDialogForm dialog(*ctx_.texts, ctx_.messages, ctx_.logger, ctx_.settings, ctx_.store,
+                           ctx_.identity.ApplicationTitle, viewerTools->CurrentImage(), imageComment->toPlainText(),
+                           this);
+    dialog.exec();
 }
 
 void MainForm::registerViewerCommands()

@@ -184,6 +184,8 @@ void MainForm::connectComponents()
     // --- Database browser, patient dialog and clean-up -----------------------------------
 
     // --- Print, export and mail ----------------------------------------------------------
+    // Commands only (registerOutputCommands): the print dialog and the export
+    // commands show their own outcome; nothing else in the window follows them.
 
     // --- Options -------------------------------------------------------------------------
     // Made hidden after the load, beside this window: connectOptions() below.

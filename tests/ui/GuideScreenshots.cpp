@@ -251,6 +251,34 @@ void registerPatient(MainForm& main, const QString& id, const QString& last, con
     session.patients.AddPatient2Database();
 }
 
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// A patient typed in: the patient data dialog filled as the radiographer
+// does, photographed and left with Cancel (the worklist brings the patient).
+void patientDialogScene(MainForm& main)
+{
+    const auto fill = [](QWidget& dialog) {
+        const QStringList values = {QStringLiteral("Bergmann"), QStringLiteral("P-1002"), QStringLiteral("Jörg"),
+                                    QLocale().toString(QDate(1958, 11, 2), QLocale::ShortFormat)};
+        for (int i = 0; i < values.size(); ++i)
+            if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtInput_%1").arg(i)))
+                typeInto(field, values[i]);
+        if (auto* sex = dialog.findChild<QComboBox*>(QStringLiteral("cboSex")))
+            sex->setCurrentIndex(std::max(0, sex->findText(QStringLiteral("M"), Qt::MatchStartsWith)));
+        shootScreen(QStringLiteral("patient-dialog-") + prefix);
+        if (auto* cancel = dialog.findChild<QAbstractButton*>(QStringLiteral("cmdCancel")))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        else if (auto* box = qobject_cast<QDialog*>(&dialog))
+            box->reject();
+    };
+    if (!openThrough(&main, QStringLiteral("cmdNewPatient"), QStringLiteral("FieldEditForm"), fill))
+        note(QStringLiteral("patient dialog: the main window opens no patient dialog yet; no picture"));
+}
+
 void shootWorklist(QWidget* form)
 {
     auto* list = form->findChild<QTreeView*>(QStringLiteral("lvWorklist"));
@@ -357,12 +385,6 @@ void sendScene(MainForm& main)
     const ToolkitImage shown = main.viewerTools->CurrentImage();
     send.SendImage({}, &shown);
     pump(500);
-}
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->selectAll();
-    QTest::keyClicks(field, text);
 }
 
 void clickTab(OptionForm& options, int tab)
@@ -557,8 +579,10 @@ int main(int argc, char* argv[])
     }
     pump(1000);
 
-    if (day)
+    if (day) {
+        patientDialogScene(*main);
         worklistScene(*main);
+    }
     if (main->session().panel.value(PatientPanel::PatientID).isEmpty())
         registerPatient(*main, QStringLiteral("P-1001"), QStringLiteral("Lindqvist"), QStringLiteral("Maja"),
                         QStringLiteral("F"), QDate(1972, 3, 14));

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/DicomEcho.h"
+#include "dicom_toolkit/PrintClient.h"
 #include "dicom_toolkit/StorageSend.h"
 #include "dicom_toolkit/StorageService.h"
 #include "dicom_toolkit/ToolkitQuery.h"
@@ -426,9 +427,11 @@ TEST(Negotiation, EachServiceProposesItsClassInTheLittleEndianSyntaxesAndStorage
     EXPECT_EQ(failureNumber([&] { worklist.run(worklist.identifier()); }), StationError::NoPresentationContext);
     ToolkitQuery patients(peer, Short, ToolkitQuery::Level::Patient);
     EXPECT_EQ(failureNumber([&] { patients.run(patients.identifier()); }), StationError::NoPresentationContext);
+    PrintClient printer(peer, Short);
+    EXPECT_EQ(failureNumber([&] { printer.open(); }), StationError::NoPresentationContext);
 
-    const QStringList requests = storescp.requests(6);
-    ASSERT_EQ(requests.size(), 6);
+    const QStringList requests = storescp.requests(7);
+    ASSERT_EQ(requests.size(), 7);
     const QString both = QStringLiteral("LittleEndianExplicit, LittleEndianImplicit");
     const QString sc = QStringLiteral("SecondaryCaptureImageStorage: ");
     using Printed = PrintingStorescp;
@@ -439,6 +442,7 @@ TEST(Negotiation, EachServiceProposesItsClassInTheLittleEndianSyntaxesAndStorage
     EXPECT_EQ(Printed::proposals(requests[3]), QStringList{"VerificationSOPClass: " + both});
     EXPECT_EQ(Printed::proposals(requests[4]), QStringList{"FINDModalityWorklistInformationModel: " + both});
     EXPECT_EQ(Printed::proposals(requests[5]), QStringList{"FINDPatientRootQueryRetrieveInformationModel: " + both});
+    EXPECT_EQ(Printed::proposals(requests[6]), QStringList{"BasicGrayscalePrintManagementMetaSOPClass: " + both});
     for (const QString& request : requests) {
         EXPECT_EQ(Printed::line(request, "Calling Application Name:"), "CORVANA");
         EXPECT_EQ(Printed::line(request, "Called Application Name:"), "ARCHIVE");
@@ -450,9 +454,9 @@ TEST(Negotiation, EachServiceProposesItsClassInTheLittleEndianSyntaxesAndStorage
         EXPECT_EQ(Printed::line(request, "Requested User Identity Negotiation:"), "none");
     }
 
-    // The stores and the echo end with a release; the station aborts the two it could not use.
+    // The stores and the echo end with a release; the station aborts the three it could not use.
     EXPECT_EQ(storescp.count(QStringLiteral("I: Association Release"), 4), 4);
-    EXPECT_EQ(storescp.count(QStringLiteral("I: Association Aborted"), 2), 2);
+    EXPECT_EQ(storescp.count(QStringLiteral("I: Association Aborted"), 3), 3);
 
     // The decoded JPEG-LS image arrived whole, pixel for pixel.
     QStringList received = QDir(dir.path()).entryList({"SC*"}, QDir::Files, QDir::Name);

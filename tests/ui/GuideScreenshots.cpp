@@ -18,7 +18,9 @@
 #include "acquisition/widgets/ScannerDialogs.h"
 #include "core/widgets/MessageBoxReporter.h"
 #include "output/ArchiveSend.h"
+#include "output/PrinterStore.h"
 #include "output/StorageServiceControl.h"
+#include "output/widgets/PrintDialogForm.h"
 #include "output/widgets/StoreStatusForm.h"
 #include "output/widgets/TransferMessageBoxes.h"
 #include "viewing/widgets/ViewerTools.h"
@@ -29,6 +31,7 @@
 #include "core/SettingsStore.h"
 #include "support/NetworkPeers.h"
 #include "support/QueryPeers.h"
+#include "FilmPrinter.h"
 #include "ui/MainForm.h"
 #include "ui/NodesOptionsPage.h"
 #include "ui/OptionForm.h"
@@ -48,6 +51,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -190,8 +194,10 @@ bool openThrough(QWidget* window, const QString& command, const QString& objectN
             act(modal);
         }
     });
-    if (!press(window, command))
+    if (!press(window, command)) {
+        *done = true;  // disarmed: a window opened directly later is not this command's
         return false;
+    }
     QWidget* shown = nullptr;
     waitUntil([&] { return *done || (shown = visibleTopLevel(objectName)) != nullptr; }, 3000);
     if (!*done && shown) {
@@ -394,6 +400,38 @@ void clickTab(OptionForm& options, int tab)
     pump(100);
 }
 
+// The print dialog with the film printer of the example (dcmprscp), printing.
+void shootPrint(QWidget& window)
+{
+    auto* form = qobject_cast<PrintDialogForm*>(&window);
+    if (!form)
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    form->move(screen.center() - form->rect().center());
+    QSignalSpy printed(form, &PrintDialogForm::printed);
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    if (!waitUntil([&] { return !printed.isEmpty(); }, 30000))
+        note(QStringLiteral("print: the film printer did not confirm the print"));
+    shootScreen(QStringLiteral("print-") + prefix);
+    QTest::mouseClick(form->closeButton, Qt::LeftButton);
+}
+
+void printScene(MainForm& main, int printerPort)
+{
+    StationContext& ctx = main.session().context;
+    PrinterStore printers(ctx.store);
+    printers.write(PrinterEntry{QStringLiteral("Film printer, X-ray 2"), QStringLiteral("127.0.0.1"),
+                                QString::number(printerPort), test::FilmPrinter::aeTitle(), 2, 0, 1});
+    printers.setNames({QStringLiteral("Film printer, X-ray 2")});
+    if (openThrough(&main, QStringLiteral("tbImage_print"), QStringLiteral("PrintDialogForm"), shootPrint))
+        return;
+    note(QStringLiteral("print: the main window has no print command yet; the print dialog is opened directly"));
+    PrintDialogForm form(*ctx.texts, ctx.messages, ctx.logger, ctx.settings, ctx.store, ctx.identity.ApplicationTitle,
+                         main.viewerTools->CurrentImage(), main.imageComment->toPlainText(), &main);
+    form.show();
+    shootPrint(form);
+}
+
 void fillPacsExample(OptionForm& options)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -539,6 +577,7 @@ int main(int argc, char* argv[])
     const QDate today = QDate::currentDate();
     std::unique_ptr<test::WorklistNode> worklistNode;
     std::unique_ptr<test::PeerProcess> archive;
+    std::unique_ptr<test::FilmPrinter> filmPrinter;
     QTemporaryDir archived;
     SettingsStore store(SettingsStore::defaultPath());
     store.setText("GUI", "Language", QString::number(language));
@@ -564,6 +603,7 @@ int main(int argc, char* argv[])
             QStringLiteral("storescp"),
             QStringList{QStringLiteral("--aetitle"), QStringLiteral("PACS"), QStringLiteral("--output-directory"),
                         archived.path()});
+        filmPrinter = std::make_unique<test::FilmPrinter>();
         store.setText("Viduzodur", "Remote1_AET", "PACS");
         store.setText("Viduzodur", "Remote1_IP", "127.0.0.1");
         store.setText("Viduzodur", "Remote1_Port", QString::number(archive->port()));
@@ -594,6 +634,7 @@ int main(int argc, char* argv[])
     if (day) {
         adjustScene(*main);
         sendScene(*main);
+        printScene(*main, filmPrinter->port());
         optionsScene(*main);
         storageServiceScene(*main);
         scannerScene(*main);

@@ -10,8 +10,11 @@ class FileWriteProbe {
 public:
     enum class State { Free, OpenForWriting, Unknown };
 
-    // Unknown when the system cannot tell (for example a file of another
-    // user); the caller then relies on the file standing still.
+    // Unknown when the system cannot tell (a file of another user without
+    // the right to lease it, a network file system); the caller then relies
+    // on the file standing still for longer. A writer that opens the file
+    // during the check never harms the caller (the lease-break signal is
+    // caught).
     static State check(const QString& path);
 };
 

@@ -1,10 +1,17 @@
 #include "core/InboxDelivery.h"
 
+#include "core/AtomicFile.h"
+#include "core/RegularFile.h"
 #include "core/StationError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <vector>
 
 namespace station {
 
@@ -17,36 +24,43 @@ QString InboxDelivery::temporaryPath(const QString& fileName) const
 
 QString InboxDelivery::commit(const QString& temporary, const QString& fileName) const
 {
+    // The writer flushed the file (AtomicFile does); the rename never
+    // replaces a file that waits in the inbox.
     const QString target = QDir(scanFolder_).filePath(fileName);
-    if (QFile::exists(target) || !QFile::rename(temporary, target)) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(temporary).constData(), AT_FDCWD, QFile::encodeName(target).constData(),
+                    RENAME_NOREPLACE) != 0) {
+        const int error = errno;
         QFile::remove(temporary);
-        throw StationError(StationError::FileAlreadyExists, QStringLiteral("File already exists: ") + fileName);
+        AtomicFile::fail(error, QStringLiteral("deliver"), target);
     }
+    AtomicFile::syncFolder(scanFolder_);
     return target;
 }
 
 QString InboxDelivery::deliverCopy(const QString& sourcePath, const QString& fileName) const
 {
-    const QString temporary = temporaryPath(fileName);
-    if (!QFile::copy(sourcePath, temporary)) {
-        QFile::remove(temporary);
-        throw StationError(QFile::exists(sourcePath) ? StationError::PathFileAccessError : StationError::FileNotFound,
-                           QStringLiteral("Cannot copy %1 into the scan folder").arg(sourcePath));
+    const RegularFile source(sourcePath);
+    QDir().mkpath(scanFolder_);
+    AtomicFile target(QDir(scanFolder_).filePath(fileName));
+    std::vector<char> buffer(std::size_t(1) << 20);
+    for (qint64 offset = 0;;) {
+        const qint64 n = source.read(offset, buffer.data(), qint64(buffer.size()));
+        if (n <= 0)
+            break;
+        target.write(buffer.data(), std::size_t(n));
+        offset += n;
     }
-    return commit(temporary, fileName);
+    target.commitNew();
+    return target.targetPath();
 }
 
 QString InboxDelivery::deliverBytes(const QByteArray& data, const QString& fileName) const
 {
-    const QString temporary = temporaryPath(fileName);
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
-        file.close();
-        QFile::remove(temporary);
-        throw StationError(StationError::DiskFull, QStringLiteral("Cannot write %1 into the scan folder").arg(fileName));
-    }
-    file.close();
-    return commit(temporary, fileName);
+    QDir().mkpath(scanFolder_);
+    AtomicFile target(QDir(scanFolder_).filePath(fileName));
+    target.write(data.constData(), std::size_t(data.size()));
+    target.commitNew();
+    return target.targetPath();
 }
 
 }  // namespace station

@@ -6,8 +6,11 @@
 namespace station {
 
 // How the station itself puts a file into the inbox "scans": it is written
-// under a name the watcher ignores (".partial") and renamed to its final name
-// only when complete, so the watcher never sees half a file.
+// under a name the watcher ignores (".partial"), flushed to the disk and
+// renamed to its final name only when complete, never over a file that waits
+// there, so the watcher never sees half a file. Failures are StationErrors as
+// AtomicFile maps them (61 disk full, 75 access, 76 no folder, 58 the name is
+// taken).
 class InboxDelivery {
 public:
     explicit InboxDelivery(QString scanFolder) : scanFolder_(std::move(scanFolder)) {}

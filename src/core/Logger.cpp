@@ -17,6 +17,22 @@ QString Logger::logFolder() const { return appFolder_ + QStringLiteral("/Logs");
 QString Logger::errorLogPath() const { return logFolder() + QStringLiteral("/Error.log"); }
 QString Logger::debugLogPath() const { return logFolder() + QStringLiteral("/Debug.log"); }
 
+QString Logger::oneLine(const QString& text)
+{
+    // A text from outside (a file name) may hold line breaks; shown escaped,
+    // they cannot split an entry or forge one.
+    QString line;
+    line.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+            line += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            line += c;
+    }
+    return line;
+}
+
 QString Logger::errorLine(const QDateTime& when, int number, const QString& description,
                           const QString& source)
 {
@@ -24,13 +40,13 @@ QString Logger::errorLine(const QDateTime& when, int number, const QString& desc
     // between description and source, exactly as log readers expect.
     const QString numberText = number >= 0 ? QLatin1Char(' ') + QString::number(number)
                                            : QString::number(number);
-    return DateTexts::generalDate(when) + numberText + QLatin1Char(' ') + description + source
+    return DateTexts::generalDate(when) + numberText + QLatin1Char(' ') + oneLine(description) + oneLine(source)
            + QStringLiteral("\r\n");
 }
 
 QString Logger::debugLine(const QDateTime& when, const QString& message, const QString& second)
 {
-    return DateTexts::generalDate(when) + message + second + QStringLiteral("\r\n");
+    return DateTexts::generalDate(when) + oneLine(message) + oneLine(second) + QStringLiteral("\r\n");
 }
 
 void Logger::logError(int number, const QString& description, const QString& source) const

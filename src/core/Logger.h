@@ -28,6 +28,8 @@ public:
     static QString errorLine(const QDateTime& when, int number, const QString& description,
                              const QString& source);
     static QString debugLine(const QDateTime& when, const QString& message, const QString& second);
+    // The text with line breaks and other control characters shown as \xNN.
+    static QString oneLine(const QString& text);
 
 private:
     void append(const QString& baseName, const QString& line) const;

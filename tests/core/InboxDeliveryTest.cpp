@@ -30,3 +30,26 @@ TEST(InboxDelivery, NeverOverwritesAFileWaitingInTheInbox)
     EXPECT_EQ(QDir(station.path("station/scans")).entryList(QDir::Files).size(), 1);  // no partial left behind
     EXPECT_THROW(inbox.deliverCopy(station.path("station/missing.tif"), "m.tif"), StationError);
 }
+
+TEST(InboxDelivery, FailuresAreNamedAsTheFileSystemReportsThem)
+{
+    test::TestStation station;
+    // The inbox is a file here: no access, not a full disk.
+    station.writeFile("scans", "in the way");
+    InboxDelivery blocked(station.path("station/scans"));
+    try {
+        blocked.deliverBytes("DICM", "1.2.5.dcm");
+        ADD_FAILURE() << "delivered";
+    } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), StationError::PathFileAccessError) << e.description().toStdString();
+    }
+    // A name that waits in the inbox already.
+    InboxDelivery inbox(station.path("station/inbox"));
+    inbox.deliverBytes("first", "same.dcm");
+    try {
+        inbox.deliverBytes("second", "same.dcm");
+        ADD_FAILURE() << "delivered twice";
+    } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), StationError::FileAlreadyExists);
+    }
+}

@@ -29,6 +29,18 @@ TEST(ErrorLogLine, NumberFieldTakesTheSignPlaceAndSourceFollowsDescriptionDirect
     EXPECT_EQ(Logger::debugLine(kWhen, "Image imported", "Timer1"), stamp + "Image importedTimer1\r\n");
 }
 
+TEST(ErrorLogLine, ALineBreakInALoggedTextCannotSplitTheEntry)
+{
+    const QString stamp = DateTexts::generalDate(kWhen);
+    // A file name from the inbox that tries to forge a second entry.
+    const QString name = "x.tif\r\n" + stamp + " 0 forged\r\n";
+    const QString line = Logger::errorLine(kWhen, -1, "Not a regular file: " + name, "Mainform Timer1_Timer");
+    EXPECT_EQ(line.count("\r\n"), 1);
+    EXPECT_TRUE(line.endsWith("Mainform Timer1_Timer\r\n"));
+    EXPECT_TRUE(line.contains("x.tif\\x0d\\x0a"));
+    EXPECT_EQ(Logger::debugLine(kWhen, "a\nb", "\r").count(QChar('\n')), 1);
+}
+
 TEST(ErrorLogLine, MidnightShowsOnlyTheDate)
 {
     const QDateTime midnight(QDate(2026, 12, 8), QTime(0, 0, 0));

@@ -31,17 +31,6 @@ QString decimalText(double value)
     return QString::number(value, 'g', 1);
 }
 
-QByteArray readWhole(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists())
-        throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StationError(StationError::PathFileAccessError, QStringLiteral("Path/File access error: ") + path + QStringLiteral(" (")
-                                                                  + file.errorString() + QLatin1Char(')'));
-    return file.readAll();
-}
-
 }  // namespace
 
 ToolkitImage::ToolkitImage() : d_(std::make_shared<Data>()) {}
@@ -72,21 +61,35 @@ ToolkitImage ToolkitImage::clone() const
     return ToolkitImage(std::move(copy));
 }
 
-ToolkitImage ToolkitImage::readDicom(const QString& path)
+ToolkitImage ToolkitImage::readDicom(const QString& path, qint64 maxPixels)
 {
-    return readDicomData(readWhole(path), path);
+    return fromSource(ByteSource::file(path), true, maxPixels);
+}
+
+ToolkitImage ToolkitImage::readDicomAttributes(const QString& path)
+{
+    return fromSource(ByteSource::file(path), false, NoPixelLimit);
 }
 
 ToolkitImage ToolkitImage::readDicomData(const QByteArray& bytes, const QString& name)
 {
+    return fromSource(ByteSource::memory(bytes, name), true, NoPixelLimit);
+}
+
+ToolkitImage ToolkitImage::fromSource(const ByteSourcePtr& source, bool withPixels, qint64 maxPixels)
+{
+    const QString name = source->name();
     auto data = std::make_shared<Data>();
-    data->file = parseDicom(bytes, name);
+    data->file = parseDicom(source, name);
     DcmDataset& dataset = data->dataset();
     OFString characterSet;
     dataset.findAndGetOFStringArray(DCM_SpecificCharacterSet, characterSet);
     if (!isDirectCharacterSet(characterSet))
         dataset.convertToUTF8();  // on failure the values read as Latin-1
-    data->pixels = takePixels(dataset, name);
+    if (withPixels)
+        data->pixels = takePixels(dataset, name, maxPixels);
+    else
+        dataset.findAndDeleteElement(DCM_PixelData);
     ToolkitImage image(std::move(data));
     const QString width = image.attribute(0x0028, 0x1051).section(QLatin1Char('\\'), 0, 0).trimmed();
     const QString centre = image.attribute(0x0028, 0x1050).section(QLatin1Char('\\'), 0, 0).trimmed();
@@ -266,14 +269,19 @@ QString ToolkitImage::studyDescription() const { return attribute(0x0008, 0x1030
 QString ToolkitImage::seriesDescription() const { return attribute(0x0008, 0x103E); }
 QString ToolkitImage::accessionNumber() const { return attribute(0x0008, 0x0050); }
 
-void ToolkitImage::importPicture(const QString& path, const QString& format)
+int ToolkitImage::importPicture(const QString& path, const QString& format, qint64 maxPixels)
 {
-    importPictureData(readWhole(path), format.isEmpty() ? QFileInfo(path).suffix() : format);
+    return importFromSource(*ByteSource::file(path), format.isEmpty() ? QFileInfo(path).suffix() : format, maxPixels);
 }
 
-void ToolkitImage::importPictureData(const QByteArray& bytes, const QString& format)
+int ToolkitImage::importPictureData(const QByteArray& bytes, const QString& format, qint64 maxPixels)
 {
-    Picture picture = decodePicture(bytes, pictureFormatFrom(format));
+    return importFromSource(*ByteSource::memory(bytes, QStringLiteral("picture data")), format, maxPixels);
+}
+
+int ToolkitImage::importFromSource(const ByteSource& source, const QString& format, qint64 maxPixels)
+{
+    Picture picture = decodePicture(source, pictureFormatFrom(format), maxPixels);
     d_->pixels = std::move(picture.pixels);
     DcmDataset& dataset = d_->dataset();
     dataset.putAndInsertString(DCM_PhotometricInterpretation, picture.colour ? "RGB" : "MONOCHROME2");
@@ -286,6 +294,7 @@ void ToolkitImage::importPictureData(const QByteArray& bytes, const QString& for
     d_->range = picture.range;
     d_->display = ToolkitDisplay();
     d_->windowPending = true;
+    return picture.pages;
 }
 
 void ToolkitImage::writeDicom(const QString& path, const QString& transferSyntax)

@@ -13,6 +13,10 @@
 
 namespace station {
 
+namespace toolkit {
+class ByteSource;
+}
+
 // A DICOM image: its attributes, its pixels, how it is displayed and its
 // overlay labels. A handle, like the toolkit objects the viewer, the strip and
 // CurrentImage pass around: copies share one image (isSameImage tells), clone()
@@ -38,8 +42,15 @@ public:
     static QString implicitLittleEndian() { return QStringLiteral("1.2.840.10008.1.2"); }
     static QString explicitLittleEndian() { return QStringLiteral("1.2.840.10008.1.2.1"); }
 
-    // Reads a DICOM file (see ToolkitImageList::read).
-    static ToolkitImage readDicom(const QString& path);
+    // No limit on the pixels of a file beyond what the station can hold at all.
+    static constexpr qint64 NoPixelLimit = 0;
+
+    // Reads a DICOM file (see ToolkitImageList::read); a link is not followed.
+    // An image of more than maxPixels pixels (width x height x frames) is
+    // refused before its pixels are decoded.
+    static ToolkitImage readDicom(const QString& path, qint64 maxPixels = NoPixelLimit);
+    // The attributes alone: the pixel data is neither read nor decoded.
+    static ToolkitImage readDicomAttributes(const QString& path);
     static ToolkitImage readDicomData(const QByteArray& data, const QString& name = QStringLiteral("DICOM data"));
 
     // --- Attributes by (group, element) -------------------------------------------------
@@ -171,6 +182,9 @@ public:
     ToolkitImage copyRegion(int left, int top, int width, int height, double zoom = 1.0, int frame = 1) const;
     // Turns and flips the pixels as displayed, then sets rotation and flip to 0.
     void makeOrientationPermanent();
+    // A colour image becomes MONOCHROME2 of its luminance, at its depth (for
+    // the classes that allow no colour); a grey image stays as it is.
+    void makeMonochrome();
 
     // --- Files -----------------------------------------------------------------------------
     // Replaces the pixels by a picture: "TIF"/"TIFF", "BMP", "JPG"/"JPEG" (an
@@ -178,9 +192,12 @@ public:
     // MONOCHROME2 with 8 or 16 bits (Bits Stored from the largest value,
     // at least 9 in a 16-bit picture), colour ones RGB unless every pixel is
     // grey. A stated resolution above 100 dpi gives Pixel Spacing. The display
-    // takes the default window.
-    void importPicture(const QString& path, const QString& format = QString());
-    void importPictureData(const QByteArray& data, const QString& format);
+    // takes the default window. The file is read where the decoder needs it,
+    // never held whole, and a link is not followed; a picture of more than
+    // maxPixels pixels is refused before it is decoded. Returns the number of
+    // pictures the file holds (a multi-page TIFF: its first page is taken).
+    int importPicture(const QString& path, const QString& format = QString(), qint64 maxPixels = NoPixelLimit);
+    int importPictureData(const QByteArray& data, const QString& format, qint64 maxPixels = NoPixelLimit);
     // DICOM file with meta header, written to a ".partial" name in the target
     // folder and renamed when complete. An image without SOP Instance UID gets
     // a new one first. Disk full: error 61, access errors: 75.
@@ -199,6 +216,9 @@ public:
 
 private:
     explicit ToolkitImage(std::shared_ptr<Data> data);
+    static ToolkitImage fromSource(const std::shared_ptr<const toolkit::ByteSource>& source, bool withPixels,
+                                   qint64 maxPixels);
+    int importFromSource(const toolkit::ByteSource& source, const QString& format, qint64 maxPixels);
     std::shared_ptr<Data> d_;
 };
 

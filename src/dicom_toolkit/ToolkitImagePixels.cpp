@@ -237,6 +237,19 @@ PixelStore renderedAsDisplayed(const ToolkitImage& image, const PixelStore& pixe
 
 }  // namespace
 
+void ToolkitImage::makeMonochrome()
+{
+    if (!isColour())
+        return;
+    d_->pixels = luminance(d_->pixels);
+    if (d_->pixels.isWide())
+        d_->pixels.setBitsStored(std::max(9, bitLength(unsigned(pixelRange(d_->pixels).largest))));
+    d_->dataset().putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
+    d_->dataset().findAndDeleteElement(DCM_PlanarConfiguration);
+    d_->pixelsChanged();
+    d_->windowPending = true;
+}
+
 void ToolkitImage::writeJpeg(const QString& path, int quality) const
 {
     if (!hasPixels())

@@ -1,4 +1,5 @@
 #include "support/images/ToolkitTestSupport.h"
+#include "support/TestStation.h"
 #include "core/StationError.h"
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImage.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -117,6 +119,28 @@ TEST(DicomRead, TruncatedDamagedAndHostileFilesFailWithToolkitError)
     }
     // Thousands of items side by side are fine: only depth is refused.
     EXPECT_EQ(readError(wide), 0);
+}
+
+TEST(DicomRead, JpegDataThatWouldHangTheLibraryIsRefusedBeforeItIsDecoded)
+{
+    // 922 bytes kept in the fuzz corpus: JPEG baseline pixel data whose
+    // stream starts FF D8 FF 01, a marker DCMTK 3.6.7 never steps over.
+    const QString seed = test::sourceFolder() + QStringLiteral("/fuzz/corpus/dicom_read_fuzzer/jpeg-tem-marker.dcm");
+    ASSERT_EQ(QFileInfo(seed).size(), 922);
+    try {
+        ToolkitImage::readDicom(seed);
+        ADD_FAILURE() << "read without error";
+    } catch (const StationError& e) {
+        EXPECT_EQ(e.number(), StationError::ToolkitError);
+        EXPECT_TRUE(e.description().contains(QStringLiteral("marker FF01 before the frame header")))
+            << e.description().toStdString();
+    }
+    // JPEG images the library decodes well still read.
+    for (const char* name : {"gjpeg.dcm", "m16jpl.dcm", "m16jls.dcm"}) {
+        const ToolkitImage image =
+            ToolkitImage::readDicom(test::sourceFolder() + QStringLiteral("/fuzz/corpus/dicom_read_fuzzer/") + name);
+        EXPECT_TRUE(image.hasPixels()) << name;
+    }
 }
 
 TEST(DicomRead, MissingFileIsFileNotFound)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,17 @@ struct RoundTrip {
 
 Samples same(const QString&, const Samples& s) { return s; }
 
+// A grey picture as ImageMagick writes a run-length bitmap (scanners write them alike).
+bool runLengthByImageMagick(const QString& path, const Samples& s)
+{
+    const QString plain = path + QStringLiteral(".plain.bmp");
+    return writeBmp(plain, s)
+           && runTool(QStringLiteral("convert"), {plain, QStringLiteral("-type"), QStringLiteral("Palette"),
+                                                  QStringLiteral("-compress"), QStringLiteral("RLE"), QStringLiteral("BMP3:") + path})
+                      .exitCode
+                  == 0;
+}
+
 std::vector<RoundTrip> roundTrips()
 {
     auto tiff = [](TiffOptions o) { return [o](const QString& p, const Samples& s) { return writeTiff(p, s, o); }; };
@@ -72,6 +84,7 @@ std::vector<RoundTrip> roundTrips()
     Samples grey12 = patternSamples(41, 19, 1, 4095);
     Samples grey16 = patternSamples(33, 35, 1, 65535);
     Samples rgb = patternSamples(29, 17, 3, 255);
+    Samples rgb12 = patternSamples(23, 11, 3, 4095);
     Samples greyAsRgb = mapped(patternSamples(21, 13, 3, 255), [](std::uint16_t v) { return v; });
     for (std::size_t i = 0; i < greyAsRgb.values.size(); i += 3)
         greyAsRgb.values[i + 1] = greyAsRgb.values[i + 2] = greyAsRgb.values[i];
@@ -94,6 +107,13 @@ std::vector<RoundTrip> roundTrips()
          same, "RGB", 8, 8},
         {"bmp 24-bit holding grey", "bmp", greyAsRgb, [](const QString& p, const Samples& s) { return writeBmp(p, s); },
          [](const QString&, const Samples& s) { return firstChannel(s); }, "MONOCHROME2", 8, 8},
+        {"tiff 16-bit grey with alpha, 12 bits used", "tif", grey12, tiff({16, false, false, 5, 0, true}), same,
+         "MONOCHROME2", 16, 12},
+        {"tiff 16-bit grey with alpha, tiles", "tif", grey16, tiff({16, false, true, 8, 0, true}), same, "MONOCHROME2",
+         16, 16},
+        {"tiff 16-bit RGB, 12 bits used", "tif", rgb12, tiff({16, false, false, 5, 0}), same, "RGB", 16, 12},
+        {"tiff 16-bit RGB with alpha", "tif", rgb12, tiff({16, false, false, 1, 0, true}), same, "RGB", 16, 12},
+        {"bmp 8-bit run-length by ImageMagick", "bmp", grey8, runLengthByImageMagick, same, "MONOCHROME2", 8, 8},
         {"jpeg grey", "jpg", grey8, [](const QString& p, const Samples& s) { return writeJpeg(p, s, 90); },
          [](const QString& p, const Samples&) { return readJpeg(p); }, "MONOCHROME2", 8, 8},
         {"jpeg colour", "jpeg", rgb, [](const QString& p, const Samples& s) { return writeJpeg(p, s, 90); },
@@ -137,6 +157,99 @@ TEST(PictureImport, EveryKindRoundTripsThroughDicomWithItsPixels)
                                                                                   : QStringLiteral("LittleEndianExplicit"))));
         EXPECT_TRUE(dump.output.contains(QStringLiteral("(0028,0004) CS [") + c.photometric + QLatin1Char(']')));
         EXPECT_EQ(dcmdumpPixelData(file, dir.filePath(QStringLiteral("raw"))), littleEndian(expected, c.bitsAllocated));
+    }
+}
+
+namespace {
+
+// A bitmap with run-length compressed pixels (RLE8, or RLE4 for 4 bits) and a grey palette.
+QByteArray runLengthBitmap(int bits, int width, int height, const QByteArray& pixels)
+{
+    const int entries = 1 << bits;
+    QByteArray out(14 + 40 + 4 * entries, '\0');
+    auto put32 = [&](int at, std::uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(10, std::uint32_t(out.size()));
+    put32(14, 40);
+    put32(18, std::uint32_t(width));
+    put32(22, std::uint32_t(height));
+    out[26] = 1;
+    out[28] = char(bits);
+    put32(30, bits == 8 ? 1 : 2);
+    put32(34, std::uint32_t(pixels.size()));
+    for (int i = 0; i < entries; ++i)
+        for (int c = 0; c < 3; ++c)
+            out[54 + 4 * i + c] = char(bits == 8 ? i : i * 17);
+    out += pixels;
+    put32(2, std::uint32_t(out.size()));
+    return out;
+}
+
+}  // namespace
+
+TEST(PictureImport, RunLengthBitmapsAreDecodedRunsLiteralsAndJumps)
+{
+    // Rows from the bottom: runs, a literal of an odd count with its pad, a
+    // jump over pixels that stay at index 0, and the end.
+    const QByteArray rle4("\x04\x12\x02\x77\x00\x00"          // 1 2 1 2 7 7
+                          "\x00\x03\x9A\xB0\x03\xCC\x00\x00"  // 9 A B C C C
+                          "\x00\x02\x02\x00\x04\xFF\x00\x01",  // jump by 2, F F F F
+                          22);
+    const QByteArray rle8("\x03\x05\x00\x03\x0A\x0B\x0C\x00\x00\x00"  // 5 5 5, literal 10 11 12 and its pad
+                          "\x00\x02\x04\x00\x02\xFE\x00\x01",          // jump by 4, 254 254
+                          18);
+    const struct {
+        const char* name;
+        QByteArray file;
+        int width, height;
+        std::vector<std::uint16_t> top_down;
+    } cases[] = {
+        {"RLE4", runLengthBitmap(4, 6, 3, rle4), 6, 3,
+         {0, 0, 255, 255, 255, 255, 153, 170, 187, 204, 204, 204, 17, 34, 17, 34, 119, 119}},
+        {"RLE8", runLengthBitmap(8, 6, 2, rle8), 6, 2, {0, 0, 0, 0, 254, 254, 5, 5, 5, 10, 11, 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolkitImage image;
+        image.importPictureData(c.file, QStringLiteral("BMP"));
+        ASSERT_EQ(image.width(), c.width);
+        ASSERT_EQ(image.height(), c.height);
+        EXPECT_EQ(image.attribute(0x0028, 0x0004), "MONOCHROME2");
+        EXPECT_TRUE(imageSamples(image).values == c.top_down);
+    }
+    // A colour palette picture as ImageMagick writes it.
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("colour.bmp");
+    ASSERT_EQ(runTool("convert", {"-size", "29x17", "plasma:fractal", "-colors", "40", "-type", "Palette", "-compress",
+                                  "RLE", "BMP3:" + picture})
+                  .exitCode,
+              0);
+    ASSERT_EQ(runTool("convert", {picture, "-depth", "8", "rgb:" + dir.filePath("colour.rgb")}).exitCode, 0);
+    ToolkitImage colour;
+    colour.importPicture(picture);
+    ASSERT_EQ(colour.attribute(0x0028, 0x0004), "RGB");
+    const Samples decoded = imageSamples(colour);
+    const QByteArray expected = readAll(dir.filePath("colour.rgb"));
+    ASSERT_EQ(qsizetype(decoded.values.size()), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(decoded.values[std::size_t(i)], std::uint8_t(expected[i])) << "sample " << i;
+}
+
+TEST(PictureImport, SixteenBitColourThatCannotBeKeptWholeIsRefusedNeverCut)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("planes.tif");
+    ASSERT_EQ(runTool("convert", {"-size", "16x8", "gradient:red-blue", "-depth", "16", "-interlace", "Plane",
+                                  "-compress", "None", picture})
+                  .exitCode,
+              0);
+    ToolkitImage image;
+    try {
+        image.importPicture(picture);
+        ADD_FAILURE() << "imported as " << image.attributeInt(0x0028, 0x0100) << " bits";
+    } catch (const StationError& e) {
+        EXPECT_TRUE(e.description().contains("16-bit pictures with 3 samples")) << e.description().toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 #include "dicom_toolkit/internal/PictureDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace station::toolkit {
 
@@ -37,12 +39,91 @@ void maskShape(quint32 mask, int& shift, int& bits)
     }
 }
 
+// Bytes of the pixel data one by one, read from the source in blocks.
+class ByteReader {
+public:
+    ByteReader(const ByteSource& source, qint64 offset) : source_(source), position_(offset) {}
+    // -1 at the end of the file.
+    int next()
+    {
+        if (at_ == block_.size()) {
+            block_ = source_.read(position_, 65536);
+            position_ += block_.size();
+            at_ = 0;
+            if (block_.isEmpty())
+                return -1;
+        }
+        return static_cast<unsigned char>(block_[at_++]);
+    }
+
+private:
+    const ByteSource& source_;
+    qint64 position_;
+    QByteArray block_;
+    qsizetype at_ = 0;
+};
+
+// Run-length encoded 8-bit (RLE8) or 4-bit (RLE4) pixels into palette
+// indexes, one byte a pixel, rows from the bottom up as stored. Pixels a
+// delta jumps over keep index 0.
+std::vector<std::uint8_t> decodeRunLengths(ByteReader& in, qint64 width, qint64 height, int bits)
+{
+    std::vector<std::uint8_t> indexes(std::size_t(width * height), 0);
+    qint64 x = 0, y = 0;
+    auto put = [&](int index) {
+        if (x < width && y < height)
+            indexes[std::size_t(y * width + x)] = std::uint8_t(index);
+        ++x;
+    };
+    auto take = [&] {
+        const int b = in.next();
+        if (b < 0)
+            picture::fail(What, QStringLiteral("the run-length data ends early"));
+        return b;
+    };
+    while (y < height) {
+        const int count = take();
+        const int value = take();
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(bits == 8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // delta
+            x += take();
+            y += take();
+        } else {  // a literal run of `value` pixels, padded to a whole word
+            const int bytes = bits == 8 ? value : (value + 1) / 2;
+            for (int i = 0; i < bytes; ++i) {
+                const int b = take();
+                if (bits == 8) {
+                    put(b);
+                } else {
+                    put(b >> 4);
+                    if (2 * i + 1 < value)
+                        put(b & 0x0F);
+                }
+            }
+            if (bytes % 2 != 0)
+                take();
+        }
+    }
+    return indexes;
+}
+
 }  // namespace
 
-Picture decodeBmp(const QByteArray& data)
+Picture decodeBmp(const ByteSource& source, qint64 maxPixels)
 {
-    const qsizetype size = data.size();
-    if (size < 26 || data[0] != 'B' || data[1] != 'M')
+    // The headers, masks and palette; the pixels are read where they are needed.
+    const qint64 size = source.size();
+    const QByteArray data = source.read(0, 14 + 124 + 16 + 256 * 4);
+    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M')
         picture::fail(What, QStringLiteral("not a BMP file"));
     const quint32 pixelOffset = u32(data, 10);
     const quint32 headerSize = u32(data, 14);
@@ -50,7 +131,7 @@ Picture decodeBmp(const QByteArray& data)
     if (headerSize != 12 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 64
         && headerSize != 108 && headerSize != 124)
         picture::fail(What, QStringLiteral("unknown header size %1").arg(headerSize));
-    if (qsizetype(14 + headerSize) > size)
+    if (qsizetype(14 + headerSize) > data.size())
         picture::fail(What, QStringLiteral("the header is truncated"));
 
     qint64 width, height;
@@ -81,7 +162,7 @@ Picture decodeBmp(const QByteArray& data)
     qsizetype paletteAt = 14 + headerSize;
     if (compression == 3 || compression == 6) {
         if (headerSize == 40) {
-            if (paletteAt + (compression == 6 ? 16 : 12) > size)
+            if (paletteAt + (compression == 6 ? 16 : 12) > data.size())
                 picture::fail(What, QStringLiteral("the colour masks are truncated"));
             for (int i = 0; i < 3; ++i)
                 masks[i] = u32(data, paletteAt + 4 * i);
@@ -92,25 +173,32 @@ Picture decodeBmp(const QByteArray& data)
         } else {
             picture::fail(What, QStringLiteral("colour masks without room for them"));
         }
+    } else if (compression == 1 || compression == 2) {
+        if (bits != (compression == 1 ? 8 : 4) || topDown)
+            picture::fail(What, QStringLiteral("run-length compression with %1 bits a pixel%2")
+                                    .arg(bits).arg(topDown ? QStringLiteral(" from the top down") : QString()));
     } else if (compression != 0) {
         picture::fail(What, QStringLiteral("compressed bitmaps (method %1) are not supported").arg(compression));
     }
+    const bool runLengths = compression == 1 || compression == 2;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         picture::fail(What, QStringLiteral("%1 bits a pixel are not supported").arg(bits));
     if (bits == 16 && compression == 0)
         masks[0] = 0x7C00u, masks[1] = 0x03E0u, masks[2] = 0x001Fu;
 
-    picture::checkSize(width, height, bits <= 8 ? 3 : 3, 1, size);
+    picture::checkSize(width, height, 3, 1, size, maxPixels);
     const qint64 stride = ((width * bits + 31) / 32) * 4;
-    if (qint64(pixelOffset) + stride * height > size)
+    if (!runLengths && qint64(pixelOffset) + stride * height > size)
         picture::fail(What, QStringLiteral("the pixel data is truncated"));
+    if (runLengths && qint64(pixelOffset) >= size)
+        picture::fail(What, QStringLiteral("the pixel data is missing"));
 
     // Palette: grey when every entry is, so that 8-bit grey scans stay one sample.
     std::array<std::array<std::uint8_t, 3>, 256> palette{};
     bool greyPalette = true;
     if (bits <= 8) {
         const quint32 entries = colours == 0 || colours > (1u << bits) ? (1u << bits) : colours;
-        if (paletteAt + qsizetype(entries) * paletteEntryBytes > size)
+        if (paletteAt + qsizetype(entries) * paletteEntryBytes > data.size())
             picture::fail(What, QStringLiteral("the palette is truncated"));
         for (quint32 i = 0; i < entries; ++i) {
             const auto* p = reinterpret_cast<const unsigned char*>(data.constData() + paletteAt + i * paletteEntryBytes);
@@ -125,9 +213,26 @@ Picture decodeBmp(const QByteArray& data)
     int shift[3], depth[3];
     for (int c = 0; c < 3; ++c)
         maskShape(masks[c], shift[c], depth[c]);
-    const auto* base = reinterpret_cast<const unsigned char*>(data.constData()) + pixelOffset;
-    for (qint64 y = 0; y < height; ++y) {
-        const unsigned char* row = base + stride * (topDown ? y : height - 1 - y);
+    if (runLengths) {
+        ByteReader in(source, pixelOffset);
+        const std::vector<std::uint8_t> indexes = decodeRunLengths(in, width, height, bits);
+        for (qint64 y = 0; y < height; ++y) {
+            const std::uint8_t* row = indexes.data() + std::size_t(height - 1 - y) * std::size_t(width);
+            std::uint8_t* out = result.pixels.data() + std::size_t(y) * result.pixels.rowBytes();
+            for (qint64 x = 0; x < width; ++x) {
+                if (samples == 1)
+                    out[x] = palette[row[x]][0];
+                else
+                    std::memcpy(out + 3 * x, palette[row[x]].data(), 3);
+            }
+        }
+    }
+    std::vector<unsigned char> rowBuffer(runLengths ? 0 : std::size_t(stride));
+    for (qint64 y = 0; y < height && !runLengths; ++y) {
+        const qint64 stored = topDown ? y : height - 1 - y;
+        if (source.read(qint64(pixelOffset) + stride * stored, rowBuffer.data(), stride) != stride)
+            picture::fail(What, QStringLiteral("the pixel data is truncated"));
+        const unsigned char* row = rowBuffer.data();
         std::uint8_t* out = result.pixels.data() + std::size_t(y) * result.pixels.rowBytes();
         if (bits == 8 && samples == 1) {
             for (qint64 x = 0; x < width; ++x)

@@ -4,6 +4,7 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctk.h>
 
+#include "dicom_toolkit/internal/ByteSource.h"
 #include "dicom_toolkit/internal/PixelStore.h"
 
 #include <QByteArray>
@@ -22,17 +23,25 @@ QString conditionText(const OFCondition& condition);
 // keeps only warnings and errors there (its DicomLog shows the rest).
 void quietConsoleLog();
 
-// Parses a DICOM file (with or without meta header) held in memory. Safe on
-// hostile data: DCMTK recurses once per nesting level, so data that could
-// nest deeply is parsed on a thread whose stack fits it, and anything nested
-// deeper than MaxNesting levels is refused. Throws StationError.
-std::unique_ptr<DcmFileFormat> parseDicom(const QByteArray& data, const QString& name);
+// Parses a DICOM file (with or without meta header). Safe on hostile data:
+// DCMTK recurses once per nesting level, so data that could nest deeply is
+// parsed on a thread whose stack fits it, and anything nested deeper than
+// MaxNesting levels is refused. Every value is loaded but the top-level pixel
+// data, which takePixels reads from the source. Throws StationError.
+std::unique_ptr<DcmFileFormat> parseDicom(const ByteSourcePtr& data, const QString& name);
 constexpr int MaxNesting = 64;
 
 // Moves the pixel data of a parsed data set into a store (decoding
 // compressed transfer syntaxes) and removes the element. An image without
-// pixel data gives an empty store. Throws StationError.
-PixelStore takePixels(DcmDataset& dataset, const QString& name);
+// pixel data gives an empty store. More than maxPixels pixels (width x height
+// x frames; 0: no limit beyond the store's) are refused before anything is
+// decoded. Throws StationError.
+PixelStore takePixels(DcmDataset& dataset, const QString& name, qint64 maxPixels = 0);
+
+// Refuses JPEG data that the DICOM library's decoders mishandle (a marker
+// they never step over, a frame header that is missing or cut off), before
+// they see it. Throws StationError.
+void checkJpegFragment(const Uint8* data, std::size_t length, bool lossless, const QString& name);
 
 // Writes Rows, Columns, samples, photometric and bit depth for a store.
 void writePixelModule(DcmDataset& dataset, const PixelStore& pixels);

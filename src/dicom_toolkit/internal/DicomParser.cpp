@@ -21,21 +21,32 @@ constexpr qsizetype MaxItems = 400000;
 // Measured: DCMTK 3.6.7 uses about 1 KiB of stack a level; twice that is kept.
 constexpr qsizetype StackPerItem = 2048;
 
-qsizetype countItemTags(const QByteArray& data)
+qsizetype countItemTags(const ByteSource& source)
 {
-    const char* begin = data.constData();
-    const char* end = begin + data.size();
     qsizetype count = 0;
-    // Little endian (FE FF 00 E0) has 0xE0 at offset 3, big endian (FF FE E0 00) at offset 2.
-    for (const char* p = begin; p < end;) {
-        p = static_cast<const char*>(std::memchr(p, 0xE0, std::size_t(end - p)));
-        if (!p)
+    // Read block by block; the last three bytes of a block are carried into
+    // the next, so that a tag cut in two is counted once, where it ends.
+    constexpr qint64 Block = qint64(1) << 20;
+    QByteArray carry;
+    for (qint64 offset = 0; offset < source.size(); offset += Block) {
+        const QByteArray data = carry + source.read(offset, Block);
+        if (data.size() == carry.size())
             break;
-        if (p - begin >= 3 && std::memcmp(p - 3, "\xFE\xFF\x00\xE0", 4) == 0)
-            ++count;
-        else if (p - begin >= 2 && p + 1 < end && std::memcmp(p - 2, "\xFF\xFE\xE0\x00", 4) == 0)
-            ++count;
-        ++p;
+        const char* begin = data.constData();
+        const char* end = begin + data.size();
+        const qsizetype carried = carry.size();
+        // Little endian (FE FF 00 E0) ends in 0xE0, big endian (FF FE E0 00) has it just before its end.
+        for (const char* p = begin; p < end; ++p) {
+            p = static_cast<const char*>(std::memchr(p, 0xE0, std::size_t(end - p)));
+            if (!p)
+                break;
+            const qsizetype at = p - begin;
+            if (at >= carried && at >= 3 && std::memcmp(p - 3, "\xFE\xFF\x00\xE0", 4) == 0)
+                ++count;
+            else if (at + 1 >= carried && at >= 2 && p + 1 < end && std::memcmp(p - 2, "\xFF\xFE\xE0\x00", 4) == 0)
+                ++count;
+        }
+        carry = data.right(3);
     }
     return count;
 }
@@ -69,9 +80,9 @@ int nestingDepth(DcmItem& item)
 // is refused before any memory is reserved for it. Values are loaded afterwards.
 constexpr Uint32 MaxInlineValue = 4096;
 
-OFCondition readFrom(DcmObject& object, const QByteArray& data)
+OFCondition readFrom(DcmObject& object, const ByteSourcePtr& data)
 {
-    MemoryStream stream(data, 0);
+    SourceStream stream(data, 0);
     object.transferInit();
     OFCondition result = object.read(stream, EXS_Unknown, EGL_noChange, MaxInlineValue);
     object.transferEnd();
@@ -93,12 +104,13 @@ OFCondition loadAllButPixelData(DcmFileFormat& file)
     return result;
 }
 
-std::unique_ptr<DcmFileFormat> parse(const QByteArray& data, const QString& name)
+std::unique_ptr<DcmFileFormat> parse(const ByteSourcePtr& data, const QString& name)
 {
     {
         // Deflated data sets hide their structure from the count above.
         DcmMetaInfo meta;
         readFrom(meta, data);
+        meta.loadAllDataIntoMemory();
         OFString syntax;
         if (meta.findAndGetOFString(DCM_TransferSyntaxUID, syntax).good()
             && DcmXfer(syntax.c_str()).getStreamCompression() != ESC_none)
@@ -124,12 +136,12 @@ std::unique_ptr<DcmFileFormat> parse(const QByteArray& data, const QString& name
 
 }  // namespace
 
-std::unique_ptr<DcmFileFormat> parseDicom(const QByteArray& data, const QString& name)
+std::unique_ptr<DcmFileFormat> parseDicom(const ByteSourcePtr& data, const QString& name)
 {
     ensureDcmtkReady();
-    if (data.size() < 8)
+    if (data->size() < 8)
         refuse(name, QStringLiteral("the file is too short"));
-    const qsizetype items = countItemTags(data);
+    const qsizetype items = countItemTags(*data);
     if (items <= InlineItems)
         return parse(data, name);
     if (items > MaxItems)

@@ -2,6 +2,9 @@
 
 #include "core/StationError.h"
 
+#include <dcmtk/dcmdata/dcpixseq.h>
+#include <dcmtk/dcmdata/dcpxitem.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -44,15 +47,58 @@ void normalise(T* target, const T* source, std::size_t count, int shift, int sto
         target[i] = T((((unsigned(source[i]) >> shift) & mask) ^ sign) - sign);
 }
 
+// The JPEG family of transfer syntaxes, JPEG-LS included.
+bool isJpeg(const DcmXfer& xfer, bool& jpegLs)
+{
+    const E_TransferSyntax syntax = xfer.getXfer();
+    jpegLs = syntax == EXS_JPEGLSLossless || syntax == EXS_JPEGLSLossy;
+    return jpegLs || (xfer.isEncapsulated() && (xfer.getJPEGProcess8Bit() != 0 || xfer.getJPEGProcess12Bit() != 0));
+}
+
+// Every fragment that starts a JPEG stream is walked before DCMTK decodes it.
+void checkJpegFragments(DcmElement& element, const DcmXfer& xfer, const QString& name)
+{
+    bool jpegLs = false;
+    if (!isJpeg(xfer, jpegLs))
+        return;
+    DcmPixelSequence* sequence = nullptr;
+    if (static_cast<DcmPixelData&>(element).getEncapsulatedRepresentation(xfer.getXfer(), nullptr, sequence).bad()
+        || sequence == nullptr || sequence->card() < 2)
+        unsupported(name, QStringLiteral("the compressed pixel data has no fragments"));
+    for (unsigned long i = 1; i < sequence->card(); ++i) {
+        DcmPixelItem* item = nullptr;
+        Uint8* bytes = nullptr;
+        if (sequence->getItem(item, i).bad() || item == nullptr || item->getUint8Array(bytes).bad())
+            unsupported(name, QStringLiteral("fragment %1 cannot be read").arg(i));
+        const Uint32 length = item->getLength();
+        // The first fragment always starts a stream; later ones when they begin with a start-of-image marker.
+        if (i == 1 || (bytes != nullptr && length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8))
+            checkJpegFragment(bytes, bytes == nullptr ? 0 : length, jpegLs, name);
+    }
+}
+
 }  // namespace
 
-PixelStore takePixels(DcmDataset& dataset, const QString& name)
+PixelStore takePixels(DcmDataset& dataset, const QString& name, qint64 maxPixels)
 {
     DcmElement* element = nullptr;
     if (dataset.findAndGetElement(DCM_PixelData, element, OFFalse).bad() || element == nullptr)
         return {};
     const DcmXfer original(dataset.getOriginalXfer());
+    {
+        // Sized before anything is decoded or loaded.
+        Uint16 rows = 0, columns = 0;
+        Sint32 frames = 1;
+        dataset.findAndGetUint16(DCM_Rows, rows);
+        dataset.findAndGetUint16(DCM_Columns, columns);
+        if (dataset.findAndGetSint32(DCM_NumberOfFrames, frames).bad() || frames < 1)
+            frames = 1;
+        if (maxPixels > 0 && qint64(rows) * columns * frames > maxPixels)
+            unsupported(name, QStringLiteral("%1 x %2 pixels in %3 frames are more than the limit of %4 pixels")
+                                  .arg(columns).arg(rows).arg(frames).arg(maxPixels));
+    }
     if (original.isEncapsulated()) {
+        checkJpegFragments(*element, original, name);
         const OFCondition decoded = dataset.chooseRepresentation(EXS_LittleEndianExplicit, nullptr);
         if (decoded.bad() || !dataset.canWriteXfer(EXS_LittleEndianExplicit))
             unsupported(name, QStringLiteral("%1 cannot be decoded (%2)")

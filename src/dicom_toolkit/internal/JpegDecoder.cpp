@@ -1,7 +1,10 @@
 #include "dicom_toolkit/internal/PictureDecoder.h"
 
+#include "core/StationError.h"
+
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -56,6 +59,57 @@ void onProgress(j_common_ptr cinfo)
     }
 }
 
+// libjpeg reads the picture from the source in blocks, never whole.
+struct SourceReader {
+    jpeg_source_mgr manager;
+    const ByteSource* source = nullptr;
+    qint64 position = 0;
+    bool failed = false;
+    JOCTET buffer[65536];
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto* r = reinterpret_cast<SourceReader*>(cinfo->src);
+    qint64 n = 0;
+    try {
+        n = r->source->read(r->position, r->buffer, qint64(sizeof r->buffer));
+    } catch (const StationError&) {
+        r->failed = true;
+    }
+    if (n <= 0) {
+        // The data ends early: an end-of-image marker lets libjpeg finish and warn.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        r->buffer[0] = 0xFF;
+        r->buffer[1] = JPEG_EOI;
+        n = 2;
+    } else {
+        r->position += n;
+    }
+    r->manager.next_input_byte = r->buffer;
+    r->manager.bytes_in_buffer = std::size_t(n);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    auto* r = reinterpret_cast<SourceReader*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (std::size_t(count) <= r->manager.bytes_in_buffer) {
+        r->manager.next_input_byte += count;
+        r->manager.bytes_in_buffer -= std::size_t(count);
+        return;
+    }
+    r->position += count - qint64(r->manager.bytes_in_buffer);
+    r->manager.bytes_in_buffer = 0;
+    r->manager.next_input_byte = r->buffer;
+}
+
+void termSource(j_decompress_ptr) {}
+
 struct Header {
     int width = 0, height = 0, components = 0;
     double xPerMm = 0, yPerMm = 0;
@@ -63,7 +117,8 @@ struct Header {
 
 // Plain C-style so that longjmp never skips a C++ destructor: everything
 // with one lives in the caller.
-bool decodeInto(const QByteArray& data, ErrorManager& errors, Picture& result, std::vector<JSAMPROW>& rows)
+bool decodeInto(SourceReader& reader, qint64 maxPixels, ErrorManager& errors, Picture& result,
+                std::vector<JSAMPROW>& rows)
 {
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
@@ -77,7 +132,14 @@ bool decodeInto(const QByteArray& data, ErrorManager& errors, Picture& result, s
     jpeg_create_decompress(&cinfo);
     progress.progress_monitor = onProgress;
     cinfo.progress = &progress;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    reader.manager.init_source = initSource;
+    reader.manager.fill_input_buffer = fillInput;
+    reader.manager.skip_input_data = skipInput;
+    reader.manager.resync_to_restart = jpeg_resync_to_restart;
+    reader.manager.term_source = termSource;
+    reader.manager.bytes_in_buffer = 0;
+    reader.manager.next_input_byte = nullptr;
+    cinfo.src = &reader.manager;
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         std::snprintf(errors.message, sizeof errors.message, "no image in the file");
         jpeg_destroy_decompress(&cinfo);
@@ -100,7 +162,7 @@ bool decodeInto(const QByteArray& data, ErrorManager& errors, Picture& result, s
     }
     // Throws on absurd sizes: destroy first, as the exception leaves this frame.
     try {
-        picture::checkSize(h.width, h.height, h.components, 1, data.size());
+        picture::checkSize(h.width, h.height, h.components, 1, reader.source->size(), maxPixels);
         result.pixels = PixelStore(h.width, h.height, 1, h.components, 8);
         rows.resize(std::size_t(h.height));
     } catch (...) {
@@ -131,13 +193,15 @@ bool decodeInto(const QByteArray& data, ErrorManager& errors, Picture& result, s
 
 }  // namespace
 
-Picture decodeJpeg(const QByteArray& data)
+Picture decodeJpeg(const ByteSource& data, qint64 maxPixels)
 {
     ErrorManager errors;
     Picture result;
     std::vector<JSAMPROW> rows;
-    if (!decodeInto(data, errors, result, rows))
-        picture::fail(What, QString::fromLocal8Bit(errors.message));
+    auto reader = std::make_unique<SourceReader>();
+    reader->source = &data;
+    if (!decodeInto(*reader, maxPixels, errors, result, rows))
+        picture::fail(What, reader->failed ? QStringLiteral("the file cannot be read") : QString::fromLocal8Bit(errors.message));
     return result;
 }
 

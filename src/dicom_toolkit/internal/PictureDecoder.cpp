@@ -20,20 +20,20 @@ PictureFormat pictureFormatFrom(const QString& formatOrExtension)
     throw StationError(StationError::InvalidCall, QStringLiteral("Unsupported picture format \"%1\"").arg(formatOrExtension));
 }
 
-Picture decodePicture(const QByteArray& data, PictureFormat format)
+Picture decodePicture(const ByteSource& data, PictureFormat format, qint64 maxPixels)
 {
-    if (data.isEmpty())
+    if (data.size() == 0)
         picture::fail(QStringLiteral("picture"), QStringLiteral("the file is empty"));
     Picture result;
     switch (format) {
     case PictureFormat::Tiff:
-        result = decodeTiff(data);
+        result = decodeTiff(data, maxPixels);
         break;
     case PictureFormat::Bmp:
-        result = decodeBmp(data);
+        result = decodeBmp(data, maxPixels);
         break;
     case PictureFormat::Jpeg:
-        result = decodeJpeg(data);
+        result = decodeJpeg(data, maxPixels);
         break;
     }
     picture::finish(result);
@@ -47,12 +47,15 @@ void fail(const QString& what, const QString& detail)
     throw StationError(StationError::ToolkitError, QStringLiteral("The %1 cannot be imported: %2").arg(what, detail));
 }
 
-void checkSize(qint64 width, qint64 height, int samples, int bytesPerSample, qsizetype encodedBytes)
+void checkSize(qint64 width, qint64 height, int samples, int bytesPerSample, qint64 encodedBytes, qint64 maxPixels)
 {
     if (width < 1 || height < 1)
         fail(QStringLiteral("picture"), QStringLiteral("it has no pixels (%1 x %2)").arg(width).arg(height));
     if (width > PixelStore::MaxSide || height > PixelStore::MaxSide)
         fail(QStringLiteral("picture"), QStringLiteral("%1 x %2 pixels is larger than a DICOM image can be").arg(width).arg(height));
+    if (maxPixels > 0 && width * height > maxPixels)
+        fail(QStringLiteral("picture"), QStringLiteral("%1 x %2 pixels are more than the limit of %3 pixels")
+                                            .arg(width).arg(height).arg(maxPixels));
     // No codec the station reads packs real images tighter than about 1:1500
     // (uniform deflate or LZW); anything claiming more is refused before memory
     // is spent on it. Small pictures are always allowed.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dicom_toolkit/internal/ByteSource.h"
 #include "dicom_toolkit/internal/PixelTransform.h"
 
 #include <QByteArray>
@@ -17,6 +18,8 @@ struct Picture {
     double columnSpacing = 0;
     // Smallest and largest sample, found while finishing the picture.
     PixelRange range;
+    // Pictures in the file (pages of a TIFF); the first one is decoded.
+    int pages = 1;
 };
 
 enum class PictureFormat { Tiff, Bmp, Jpeg };
@@ -24,17 +27,19 @@ enum class PictureFormat { Tiff, Bmp, Jpeg };
 // "TIF"/"TIFF", "BMP", "JPG"/"JPEG" in any case; throws StationError otherwise.
 PictureFormat pictureFormatFrom(const QString& formatOrExtension);
 
-// Decoders: throw StationError on damaged, truncated or unsupported data.
-Picture decodePicture(const QByteArray& data, PictureFormat format);
-Picture decodeTiff(const QByteArray& data);
-Picture decodeBmp(const QByteArray& data);
-Picture decodeJpeg(const QByteArray& data);
+// Decoders: throw StationError on damaged, truncated or unsupported data,
+// and on pictures of more than maxPixels pixels (0: no limit of that kind),
+// before any pixel is decoded.
+Picture decodePicture(const ByteSource& data, PictureFormat format, qint64 maxPixels);
+Picture decodeTiff(const ByteSource& data, qint64 maxPixels);
+Picture decodeBmp(const ByteSource& data, qint64 maxPixels);
+Picture decodeJpeg(const ByteSource& data, qint64 maxPixels);
 
 // Shared rules of the decoders.
 namespace picture {
-// Refuses sizes that cannot be DICOM images or that a file of this size
-// cannot honestly hold (a decompression bomb).
-void checkSize(qint64 width, qint64 height, int samples, int bytesPerSample, qsizetype encodedBytes);
+// Refuses sizes that cannot be DICOM images, that are beyond maxPixels, or
+// that a file of this size cannot honestly hold (a decompression bomb).
+void checkSize(qint64 width, qint64 height, int samples, int bytesPerSample, qint64 encodedBytes, qint64 maxPixels);
 // A colour picture whose every pixel is grey becomes a grey picture; a
 // 16-bit grey picture gets the Bits Stored of its largest value.
 void finish(Picture& picture);

@@ -249,4 +249,25 @@ void copyRectangle(PixelStore& target, int targetLeft, int targetTop, const Pixe
                     std::size_t(width) * pixelBytes);
 }
 
+namespace {
+template <class T>
+void weigh(const T* rgb, T* grey, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i)
+        grey[i] = T((299u * rgb[3 * i] + 587u * rgb[3 * i + 1] + 114u * rgb[3 * i + 2] + 500u) / 1000u);
+}
+}  // namespace
+
+PixelStore luminance(const PixelStore& colour)
+{
+    PixelStore grey(colour.width(), colour.height(), colour.frames(), 1, colour.bitsAllocated());
+    const std::size_t pixels = std::size_t(colour.width()) * colour.height() * colour.frames();
+    if (colour.isWide())
+        weigh(colour.words(), grey.words(), pixels);
+    else
+        weigh(colour.data(), grey.data(), pixels);
+    grey.setBitsStored(colour.bitsStored());
+    return grey;
+}
+
 }  // namespace station::toolkit

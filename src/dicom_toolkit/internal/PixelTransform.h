@@ -61,6 +61,10 @@ PixelStore copyRegion(const PixelStore& source, int frame, int rotation, int fli
 // All frames turned and flipped as displayed.
 PixelStore orient(const PixelStore& source, int rotation, int flip);
 
+// The luminance of a colour store (Y = 0.299 R + 0.587 G + 0.114 B,
+// rounded) at the same depth, one sample a pixel.
+PixelStore luminance(const PixelStore& colour);
+
 // Raw stored pixels of frame 0, clipped to both stores; formats must match.
 void copyRectangle(PixelStore& target, int targetLeft, int targetTop, const PixelStore& source, int left, int top,
                    int width, int height);

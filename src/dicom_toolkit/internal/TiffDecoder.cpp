@@ -1,5 +1,7 @@
 #include "dicom_toolkit/internal/PictureDecoder.h"
 
+#include "core/StationError.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,35 +12,41 @@ namespace station::toolkit {
 
 namespace {
 
-// libtiff reads the picture from memory through these callbacks.
-struct MemoryFile {
-    const QByteArray* data = nullptr;
+// libtiff reads the picture through these callbacks, piece by piece from
+// the source: the file is never mapped (a file cut short meanwhile would end
+// in a signal) nor held whole.
+struct SourceFile {
+    const ByteSource* source = nullptr;
     toff_t position = 0;
     QString firstError;
 };
 
 tmsize_t readProc(thandle_t h, void* buffer, tmsize_t size)
 {
-    auto* f = static_cast<MemoryFile*>(h);
-    const toff_t total = toff_t(f->data->size());
-    if (f->position >= total || size <= 0)
+    auto* f = static_cast<SourceFile*>(h);
+    if (size <= 0 || f->position >= toff_t(f->source->size()))
         return 0;
-    const tmsize_t n = tmsize_t(std::min<toff_t>(toff_t(size), total - f->position));
-    std::memcpy(buffer, f->data->constData() + f->position, size_t(n));
-    f->position += toff_t(n);
-    return n;
+    try {
+        const qint64 n = f->source->read(qint64(f->position), buffer, qint64(size));
+        f->position += toff_t(n);
+        return tmsize_t(n);
+    } catch (const StationError& error) {
+        if (f->firstError.isEmpty())
+            f->firstError = error.description();
+        return -1;
+    }
 }
 
 tmsize_t writeProc(thandle_t, void*, tmsize_t) { return -1; }
 
 toff_t seekProc(thandle_t h, toff_t offset, int whence)
 {
-    auto* f = static_cast<MemoryFile*>(h);
+    auto* f = static_cast<SourceFile*>(h);
     toff_t base = 0;
     if (whence == SEEK_CUR)
         base = f->position;
     else if (whence == SEEK_END)
-        base = toff_t(f->data->size());
+        base = toff_t(f->source->size());
     const toff_t target = base + offset;
     if (target > (toff_t(1) << 40))
         return toff_t(-1);
@@ -47,21 +55,13 @@ toff_t seekProc(thandle_t h, toff_t offset, int whence)
 }
 
 int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t h) { return toff_t(static_cast<MemoryFile*>(h)->data->size()); }
-
-int mapProc(thandle_t h, void** base, toff_t* size)
-{
-    auto* f = static_cast<MemoryFile*>(h);
-    *base = const_cast<char*>(f->data->constData());
-    *size = toff_t(f->data->size());
-    return 1;
-}
-
+toff_t sizeProc(thandle_t h) { return toff_t(static_cast<SourceFile*>(h)->source->size()); }
+int mapProc(thandle_t, void**, toff_t*) { return 0; }
 void unmapProc(thandle_t, void*, toff_t) {}
 
 int errorHandler(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
 {
-    auto* f = static_cast<MemoryFile*>(user);
+    auto* f = static_cast<SourceFile*>(user);
     if (f->firstError.isEmpty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, fmt, ap);
@@ -78,7 +78,7 @@ struct TiffCloser {
 
 const QString What = QStringLiteral("TIFF picture");
 
-void check(bool ok, const MemoryFile& file, const char* step)
+void check(bool ok, const SourceFile& file, const char* step)
 {
     if (!ok || !file.firstError.isEmpty())
         picture::fail(What, file.firstError.isEmpty() ? QString::fromLatin1(step) : file.firstError);
@@ -95,7 +95,7 @@ void placeBlock(PixelStore& store, const std::uint8_t* block, int bx, int by, in
                     block + std::size_t(row) * bw * pixelBytes, std::size_t(w) * pixelBytes);
 }
 
-void readDirect(TIFF* tif, const MemoryFile& file, PixelStore& store)
+void readDirect(TIFF* tif, const SourceFile& file, PixelStore& store)
 {
     if (TIFFIsTiled(tif)) {
         uint32_t tw = 0, th = 0;
@@ -126,7 +126,47 @@ void readDirect(TIFF* tif, const MemoryFile& file, PixelStore& store)
     }
 }
 
-Picture readViaRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t height)
+// Pictures with extra samples (alpha) after their grey or colour ones: row
+// by row (tile by tile), keeping the first store.samples() samples of each
+// pixel at their full depth.
+void readDroppingExtras(TIFF* tif, const SourceFile& file, PixelStore& store, int samples)
+{
+    const std::size_t sampleBytes = store.bytesPerSample();
+    const std::size_t keep = std::size_t(store.samples()) * sampleBytes;
+    const std::size_t have = std::size_t(samples) * sampleBytes;
+    auto copyRun = [&](const std::uint8_t* from, std::uint8_t* to, int pixels) {
+        for (int x = 0; x < pixels; ++x)
+            std::memcpy(to + std::size_t(x) * keep, from + std::size_t(x) * have, keep);
+    };
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        check(TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) && TIFFGetField(tif, TIFFTAG_TILELENGTH, &th) && tw > 0 && th > 0,
+              file, "tile size missing");
+        const tmsize_t tileSize = TIFFTileSize(tif);
+        check(tileSize >= tmsize_t(tw) * th * tmsize_t(have) && tileSize <= tmsize_t(store.bytes() * 4 + (1 << 20)), file,
+              "tile size");
+        std::unique_ptr<std::uint8_t[]> tile(new std::uint8_t[size_t(tileSize)]);
+        for (uint32_t y = 0; y < uint32_t(store.height()); y += th)
+            for (uint32_t x = 0; x < uint32_t(store.width()); x += tw) {
+                check(TIFFReadTile(tif, tile.get(), x, y, 0, 0) >= 0, file, "tile cannot be read");
+                const int w = std::min<int>(int(tw), store.width() - int(x));
+                const int h = std::min<int>(int(th), store.height() - int(y));
+                for (int row = 0; row < h; ++row)
+                    copyRun(tile.get() + std::size_t(row) * tw * have,
+                            store.data() + (std::size_t(y + row) * store.width() + x) * keep, w);
+            }
+        return;
+    }
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    check(lineSize >= tmsize_t(store.width() * have), file, "line size");
+    std::unique_ptr<std::uint8_t[]> line(new std::uint8_t[size_t(lineSize)]);
+    for (int y = 0; y < store.height(); ++y) {
+        check(TIFFReadScanline(tif, line.get(), uint32_t(y), 0) == 1, file, "line cannot be read");
+        copyRun(line.get(), store.data() + std::size_t(y) * store.rowBytes(), store.width());
+    }
+}
+
+Picture readViaRgba(TIFF* tif, const SourceFile& file, uint32_t width, uint32_t height)
 {
     char reason[1024] = "";
     check(TIFFRGBAImageOK(tif, reason) == 1, file, reason);
@@ -147,21 +187,23 @@ Picture readViaRgba(TIFF* tif, const MemoryFile& file, uint32_t width, uint32_t 
 
 }  // namespace
 
-Picture decodeTiff(const QByteArray& data)
+Picture decodeTiff(const ByteSource& data, qint64 maxPixels)
 {
-    MemoryFile file;
-    file.data = &data;
+    SourceFile file;
+    file.source = &data;
     std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), errorHandler, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), warningHandler, &file);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(PixelStore::MaxBytes));
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "r", &file, readProc, writeProc, seekProc,
+    // "m": never memory-mapped.
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("picture", "rm", &file, readProc, writeProc, seekProc,
                                                             closeProc, sizeProc, mapProc, unmapProc, options.get()));
     check(tif != nullptr, file, "not a TIFF file");
 
     uint32_t width = 0, height = 0;
     uint16_t samples = 1, bits = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG,
-             format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE;
+             format = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, extraCount = 0;
+    uint16_t* extraTypes = nullptr;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -169,22 +211,28 @@ Picture decodeTiff(const QByteArray& data)
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
-        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        photometric = samples - extraCount >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     check(true, file, "");
     if (!TIFFIsCODECConfigured(compression))
         picture::fail(What, QStringLiteral("compression %1 is not supported").arg(compression));
     if (format != SAMPLEFORMAT_UINT && format != SAMPLEFORMAT_VOID)
         picture::fail(What, QStringLiteral("only unsigned integer samples are supported"));
 
-    const bool grey = samples == 1 && (bits == 8 || bits == 16)
-                      && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
-    const bool rgb = samples == 3 && bits == 8 && photometric == PHOTOMETRIC_RGB && planar == PLANARCONFIG_CONTIG;
+    // The grey or colour samples; alpha and other extra samples are left out.
+    const int own = extraCount < samples ? samples - extraCount : 0;
+    const bool depth = bits == 8 || bits == 16;
+    const bool grey = own == 1 && depth && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    const bool rgb = own == 3 && depth && photometric == PHOTOMETRIC_RGB;
     Picture result;
-    if (grey || rgb) {
-        picture::checkSize(width, height, samples, bits / 8, data.size());
-        result.pixels = PixelStore(int(width), int(height), 1, samples, bits);
-        readDirect(tif.get(), file, result.pixels);
+    if ((grey || rgb) && planar == PLANARCONFIG_CONTIG) {
+        picture::checkSize(width, height, samples, bits / 8, data.size(), maxPixels);
+        result.pixels = PixelStore(int(width), int(height), 1, own, bits);
+        if (own == samples)
+            readDirect(tif.get(), file, result.pixels);
+        else
+            readDroppingExtras(tif.get(), file, result.pixels, samples);
         if (photometric == PHOTOMETRIC_MINISWHITE) {
             // Stored as MONOCHROME2 so that every grey image of the station
             // means "higher is brighter"; the inversion loses nothing.
@@ -195,12 +243,17 @@ Picture decodeTiff(const QByteArray& data)
                 for (std::size_t i = 0, n = result.pixels.sampleCount(); i < n; ++i)
                     result.pixels.words()[i] = std::uint16_t(65535 - result.pixels.words()[i]);
         }
+    } else if (bits > 8) {
+        // libtiff's general reader gives 8 bits a sample: never a silent cut.
+        picture::fail(What, QStringLiteral("%1-bit pictures with %2 samples (photometric %3, planar %4) are not supported")
+                                .arg(bits).arg(samples).arg(photometric).arg(planar));
     } else {
-        // Palette, bilevel, YCbCr, CMYK, planar and 16-bit colour pictures go
-        // through libtiff's general reader, which gives 8 bits a sample.
-        picture::checkSize(width, height, 4, 1, data.size());
+        // Palette, bilevel, YCbCr, CMYK and planar 8-bit pictures go through
+        // libtiff's general reader.
+        picture::checkSize(width, height, 4, 1, data.size(), maxPixels);
         result = readViaRgba(tif.get(), file, width, height);
     }
+    result.pages = std::max<int>(1, int(TIFFNumberOfDirectories(tif.get())));
 
     float xRes = 0, yRes = 0;
     uint16_t unit = RESUNIT_INCH;

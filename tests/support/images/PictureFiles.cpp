@@ -31,7 +31,12 @@ bool writeTiff(const QString& path, const Samples& s, const TiffOptions& o)
         return false;
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(s.channels));
+    const int samples = s.channels + (o.alpha ? 1 : 0);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    if (o.alpha) {
+        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(o.bits));
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
@@ -44,14 +49,15 @@ bool writeTiff(const QString& path, const Samples& s, const TiffOptions& o)
     }
     const int bytes = o.bits / 8;
     auto pack = [&](int x0, int y0, int w, int h, std::vector<unsigned char>& out) {
-        out.assign(std::size_t(w) * h * s.channels * bytes, 0);
+        out.assign(std::size_t(w) * h * samples * bytes, 0);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                for (int c = 0; c < s.channels; ++c) {
+                for (int c = 0; c < samples; ++c) {
                     if (x0 + x >= s.width || y0 + y >= s.height)
                         continue;
-                    const std::uint16_t v = s.at(x0 + x, y0 + y, c);
-                    const std::size_t i = (std::size_t(y) * w + x) * s.channels + c;
+                    // Alpha, when there is one, is opaque.
+                    const std::uint16_t v = c < s.channels ? s.at(x0 + x, y0 + y, c) : std::uint16_t(bytes == 1 ? 255 : 65535);
+                    const std::size_t i = (std::size_t(y) * w + x) * samples + c;
                     if (bytes == 1)
                         out[i] = std::uint8_t(v);
                     else
@@ -77,6 +83,33 @@ bool writeTiff(const QString& path, const Samples& s, const TiffOptions& o)
             pack(0, y, s.width, rows, block);
             ok = ok && TIFFWriteEncodedStrip(tif, uint32_t(strip), block.data(), tmsize_t(block.size())) >= 0;
         }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+bool writeMultiPageTiff(const QString& path, const Samples& s, int pages)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    bool ok = true;
+    std::vector<std::uint16_t> row(std::size_t(s.width));
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(s.width));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(s.height));
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(page), uint16_t(pages));
+        for (int y = 0; y < s.height; ++y) {
+            for (int x = 0; x < s.width; ++x)
+                row[std::size_t(x)] = std::uint16_t(s.at(x, y) + page);
+            ok = ok && TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+        }
+        ok = ok && TIFFWriteDirectory(tif) == 1;
     }
     TIFFClose(tif);
     return ok;

@@ -26,8 +26,11 @@ struct TiffOptions {
     bool tiled = false;
     int compression = 1;  // 1 none, 5 LZW, 8 Deflate
     double dotsPerInch = 0;
+    bool alpha = false;  // an opaque alpha sample after the grey or colour ones
 };
 bool writeTiff(const QString& path, const Samples& samples, const TiffOptions& options);
+// Grey 16-bit pages; page n holds the samples plus n.
+bool writeMultiPageTiff(const QString& path, const Samples& samples, int pages);
 
 // 8-bit grey with a grey palette, or 24-bit colour.
 bool writeBmp(const QString& path, const Samples& samples, bool topDown = false);

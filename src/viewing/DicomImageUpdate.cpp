@@ -2,6 +2,8 @@
 
 #include "core/DateTexts.h"
 #include "core/ErrorGuard.h"
+#include "dicom_toolkit/DicomTags.h"
+#include "dicom_toolkit/DicomText.h"
 
 namespace station {
 
@@ -9,29 +11,6 @@ DicomImageUpdate::DicomImageUpdate(StationContext& context, PatientRecords& pati
                                    const DicomTagList& tags)
     : ctx_(context), patients_(patients), study_(study), tags_(tags)
 {
-}
-
-QString DicomImageUpdate::dicomDate(const QString& shortDate)
-{
-    const QString text = shortDate.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (text.size() == 8 && text.toLongLong() > 0)
-        return text;
-    const QDate date = DateTexts::parseShortDate(text);
-    return date.isValid() ? DateTexts::dicomDate(date) : QString();
-}
-
-QString DicomImageUpdate::codeString(const QString& text)
-{
-    QString out;
-    for (const QChar c : text.trimmed().toUpper()) {
-        const bool allowed = (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(' ')
-                             || c == QLatin1Char('_');
-        out += allowed ? c : QLatin1Char('_');
-    }
-    return out.left(16).trimmed();
 }
 
 bool DicomImageUpdate::belongsToCurrentStudy(const ToolkitImage& image) const
@@ -60,12 +39,12 @@ void DicomImageUpdate::UpdateDicomImages(std::optional<ToolkitImage> given)
         image.setPatientName(p.LastName, p.FirstName);
         // The panel holds dates in the regional short form; the attribute
         // needs the DICOM form or the image fails validation at the archive.
-        image.setAttribute(0x0010, 0x0030, dicomDate(p.BirthDate));
+        image.setAttribute(0x0010, 0x0030, DicomText::date(p.BirthDate));
         image.setAttribute(0x0010, 0x0040, p.Sex.trimmed().left(1).toUpper());
         image.setAttribute(0x0008, 0x1030, p.StudyDescription.left(64));
         image.setAttribute(0x0008, 0x103E, p.StudyDescription.left(64));
         image.setAttribute(0x0008, 0x0050, p.AccessionNumber.left(16));
-        image.setAttribute(0x0018, 0x0015, codeString(p.BodyPart));
+        image.setAttribute(tag::BodyPartExamined, DicomText::codeString(p.BodyPart));
     });
     if (!patientWritten)
         return;

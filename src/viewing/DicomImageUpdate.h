@@ -40,12 +40,6 @@ public:
     // of the current patient (the study just ended).
     bool belongsToCurrentStudy(const ToolkitImage& image) const;
 
-    // The birth date as DICOM wants it ("yyyyMMdd") from the panel's short
-    // date; "" when it is no date.
-    static QString dicomDate(const QString& shortDate);
-    // Upper-case letters, digits, blank and underscore, at most 16 characters.
-    static QString codeString(const QString& text);
-
 private:
     StationContext& ctx_;
     PatientRecords& patients_;

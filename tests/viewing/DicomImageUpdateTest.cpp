@@ -142,3 +142,12 @@ TEST(DicomImageUpdate, OnlyTheImageOnScreenTakesCommentWindowAndViewState)
     EXPECT_EQ(onScreen.patientId(), "S-1");
     EXPECT_EQ(onScreen.attributeInt(0x0028, 0x1051), 1200);
 }
+
+TEST(DicomImageUpdate, TheBodyPartIsCodedAsAtCreationUmlautsSpeltOut)
+{
+    Update u;
+    u.panel.setValue(PatientPanel::BodyPart, QStringLiteral("Hüfte"));
+    ToolkitImage image = imageWithUid("1.2.8");
+    u.update.UpdateDicomImages(image);
+    EXPECT_EQ(image.attribute(tag::BodyPartExamined), "HUEFTE");
+}

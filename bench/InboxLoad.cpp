@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -84,6 +85,8 @@ int run(int count, int width, int height, int slowEvery, int tickMs)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("config")));
     station::StationContext ctx(app, dir.filePath("config/Plenex/Plenex.ini"));
     QFile::copy(QStringLiteral(STATION_TEMPLATE), app + "/defaultlocal.mdb");
+    const QString built = QFileInfo(QStringLiteral(STATION_TEMPLATE)).absolutePath();
+    QFile::link(built + "/corvana-decode-check", app + "/corvana-decode-check");
     station::SettingsPersistence::LoadSettings(ctx.store, app, ctx.settings);
     ctx.folders.createStartFolders(ctx.settings.ImageStore);
     ctx.folders.ensurePatientDatabase();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acquisition/DecodeCheck.h"
 #include "acquisition/ImageCreation.h"
 #include "acquisition/InboxImporter.h"
 #include "core/StationContext.h"
@@ -9,7 +10,9 @@
 namespace station {
 
 // What the scan-folder watcher hands its files to: pictures become images of
-// the current study; DICOM files go to the file import.
+// the current study; DICOM files go to the file import. Each file is first
+// decoded once in a process of its own (DecodeCheck), bounded in time and
+// size, so that no file can stop the station.
 class AcquisitionPipeline : public InboxImporter {
 public:
     AcquisitionPipeline(StationContext& context, ImageCreation& creation) : ctx_(context), creation_(creation) {}
@@ -18,10 +21,7 @@ public:
     std::function<bool(const QString& path, const QString& name)> importDicom;
     std::function<void()> checkFreeSpace;
 
-    QString ImportImage(const QString& path, const QString& name) override
-    {
-        return creation_.ImportImage(path, name);
-    }
+    QString ImportImage(const QString& path, const QString& name) override;
     bool ImportDicom(const QString& path, const QString& name) override;
     void CheckFreeSpace() override
     {
@@ -30,6 +30,9 @@ public:
     }
 
 private:
+    // False (with a log line) when the file cannot be decoded safely.
+    bool decodes(const QString& path, const QString& name, DecodeCheck::Kind kind) const;
+
     StationContext& ctx_;
     ImageCreation& creation_;
 };

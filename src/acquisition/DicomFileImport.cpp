@@ -1,5 +1,6 @@
 #include "acquisition/DicomFileImport.h"
 
+#include "acquisition/ImportJournal.h"
 #include "core/AtomicFile.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
@@ -8,6 +9,7 @@
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace station {
@@ -19,9 +21,10 @@ const QString kSource = QStringLiteral("MainForm ImportDicom");
 bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
 {
     ErrorGuard guard(ctx_.logger, kSource);
-    // Read before anything is stored: a damaged or foreign file never enters the store.
+    // Read before anything is stored: a damaged or foreign file never enters
+    // the store. Its pixels were decoded once already, by the decode check.
     ToolkitImage image;
-    if (!guard.step([&] { image = ToolkitImage::readDicom(path); }))
+    if (!guard.step([&] { image = ToolkitImage::readDicomAttributes(path); }))
         return false;
     const QString uid = image.instanceUid();
     if (!UidPath::isValidUid(uid)) {
@@ -32,24 +35,37 @@ bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
     }
 
     // One image, one path: stored under its UID, where the save-back, the
-    // thumbnail, the browser, the clean-up and the send look for it.
+    // thumbnail, the browser, the clean-up and the send look for it. The file
+    // and its row are on disk before anything else happens (see ImportJournal).
+    const ImportJournal journal(ctx_.AppFolder);
     QString storedPath;
     const bool stored = guard.step([&] {
         const QString target = UidPath::fileIn(ctx_.settings.ImageStore, uid, QStringLiteral(".dcm"));
         if (!QFileInfo::exists(target) && !QFileInfo(target).isSymLink()) {
-            AtomicFile::copyFile(path, target);
             storedPath = target;
+            journal.begin(name, storedPath);
+            AtomicFile::copyFile(path, storedPath);
             return;
         }
         // That UID is stored already: the stored file stays, a copy joins it
         // under a new identity.
+        image = ToolkitImage::readDicom(path, ctx_.settings.MaxPixels);
         image.setInstanceUid(NewUID());
-        const QString copy = UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".dcm"));
-        image.writeDicom(copy, ToolkitImage::implicitLittleEndian());
-        storedPath = copy;
+        storedPath = UidPath::fileIn(ctx_.settings.ImageStore, image.instanceUid(), QStringLiteral(".dcm"));
+        journal.begin(name, storedPath);
+        image.writeDicom(storedPath, ToolkitImage::implicitLittleEndian());
+        image.removeAttribute(tag::PixelData);
     });
-    if (!stored)
+    const bool registered =
+        stored
+        && records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate), image.attribute(tag::StudyTime),
+                                       image.studyUid(), image.attribute(tag::ContentTime));
+    if (!registered) {
+        if (!storedPath.isEmpty())
+            QFile::remove(storedPath);
+        journal.end();
         return false;
+    }
 
     if (hooks.processEvents)
         hooks.processEvents();
@@ -66,10 +82,6 @@ bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
     guard.step([&] {
         if (hooks.addThumbnail)
             hooks.addThumbnail(storedPath);
-    });
-    guard.step([&] {
-        records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate), image.attribute(tag::StudyTime),
-                                    image.studyUid(), image.attribute(tag::ContentTime));
     });
     guard.step([&] {
         if (!pending.source.isEmpty() && !pending.target.isEmpty())

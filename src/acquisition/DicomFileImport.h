@@ -25,10 +25,11 @@ public:
     Hooks hooks;
 
     // The file is read first and stored as ImageStore + its SOP Instance UID
-    // + ".dcm" (a copy with a new UID when that UID is stored already); false
-    // when it was not stored (unreadable, an invalid UID, a failed write), so
-    // that the caller keeps it. Failing steps are logged under
-    // "MainForm ImportDicom"; after the file is stored the next step runs.
+    // + ".dcm" (a copy with a new UID when that UID is stored already) and
+    // registered; false when it was not (unreadable, an invalid UID, a failed
+    // write or row: nothing of it is then left in the store), so that the
+    // caller keeps it. Failing steps are logged under "MainForm ImportDicom";
+    // once the file and its row are written the next step runs after a failure.
     bool ImportDicom(const QString& path, const QString& name);
 
 private:

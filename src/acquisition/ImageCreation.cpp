@@ -1,13 +1,17 @@
 #include "acquisition/ImageCreation.h"
 
 #include "acquisition/AnatomicRegionCodes.h"
+#include "acquisition/ImportJournal.h"
 #include "core/DateTexts.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
 #include "core/UidPath.h"
+#include "dicom_toolkit/DicomTags.h"
+#include "dicom_toolkit/DicomText.h"
 #include "dicom_toolkit/NewUID.h"
 #include "viewing/BodypartPreset.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -20,6 +24,7 @@ struct MammoView {
 };
 constexpr MammoView kMammoViews[] = {{"LCC", "L"}, {"RCC", "R"}, {"LMLO", "L"}, {"RMLO", "R"}};
 const QString kMammographySopClass = QStringLiteral("1.2.840.10008.5.1.4.1.1.1.2");
+const QString kSecondaryCaptureSopClass = QStringLiteral("1.2.840.10008.5.1.4.1.1.7");
 }  // namespace
 
 ImageCreation::ImageCreation(StationContext& context, CurrentStudy& study, PatientPanel& panel, ImageRecords& records)
@@ -37,39 +42,6 @@ double ImageCreation::initialWindowCenter(int smallest, int largest, int levelOf
 int ImageCreation::initialWindowWidth(int smallest, int largest, int widthOffset)
 {
     return std::abs(largest - smallest) + widthOffset + 1;
-}
-
-QString ImageCreation::dicomBirthDate(const QString& shortDate)
-{
-    const QString text = shortDate.trimmed();
-    if (text.isEmpty())
-        return {};
-    if (text.size() == 8 && text.toLongLong() > 0)
-        return text;  // already yyyyMMdd
-    const QDate date = DateTexts::parseShortDate(text);
-    return date.isValid() ? DateTexts::dicomDate(date) : QString();
-}
-
-QString ImageCreation::dicomCodeString(const QString& text, int maxLength)
-{
-    // Code strings allow upper-case letters, digits, blank and underscore.
-    QString out;
-    for (const QChar c : text.trimmed().toUpper()) {
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || c == QLatin1Char(' ') || c == QLatin1Char('_'))
-            out += c;
-        else if (c == QChar(0xC4))
-            out += QStringLiteral("AE");
-        else if (c == QChar(0xD6))
-            out += QStringLiteral("OE");
-        else if (c == QChar(0xDC))
-            out += QStringLiteral("UE");
-        else if (c == QChar(0xC5))
-            out += QLatin1Char('A');
-        else
-            out += QLatin1Char('_');
-    }
-    return out.left(maxLength).trimmed();
 }
 
 QString ImageCreation::softwareVersions()
@@ -105,16 +77,30 @@ QString ImageCreation::ImportImage(const QString& path, const QString& name)
     ctx_.debug(QStringLiteral("OK"));
 
     if (image) {
-        // Nothing past a failed write may happen: no thumbnail, no row and a
-        // picture that stays for the failed folder.
+        // The image file and its row come first, both on disk before anything
+        // else happens: the journal lets a station stopped in between tell at
+        // its next start what to undo. Without both, nothing else happens and
+        // the picture waits in the failed folder.
+        const ImportJournal journal(ctx_.AppFolder);
+        QString file;
         const bool written = guard.step([&] {
-            const QString file = UidPath::fileIn(ctx_.settings.ImageStore, image->instanceUid(), QStringLiteral(".dcm"));
+            file = UidPath::fileIn(ctx_.settings.ImageStore, image->instanceUid(), QStringLiteral(".dcm"));
+            journal.begin(name, file);
             ctx_.debug(QStringLiteral("Writing file to image directory"));
             image->writeDicom(file, ToolkitImage::implicitLittleEndian());
             ctx_.debug(QStringLiteral("OK"));
         });
-        if (written) {
-            const QString file = UidPath::fileIn(ctx_.settings.ImageStore, image->instanceUid(), QStringLiteral(".dcm"));
+        const bool registered = written
+                                && records_.AddImages2Database(image->instanceUid(), image->attribute(tag::StudyDate),
+                                                               image->attribute(tag::StudyTime), study_.StudyInstanceUID,
+                                                               image->attribute(tag::ContentTime));
+        if (!registered) {
+            if (!file.isEmpty())
+                QFile::remove(file);
+            journal.end();
+        } else {
+            // The strip and the viewer read the file again: its pixels are not needed twice.
+            image->removeAttribute(tag::PixelData);
             PendingMove pending;
             guard.step([&] {
                 if (hooks.saveCurrentImage)
@@ -123,11 +109,6 @@ QString ImageCreation::ImportImage(const QString& path, const QString& name)
             guard.step([&] {
                 if (hooks.createThumbnailImage)
                     hooks.createThumbnailImage(file);
-            });
-            guard.step([&] {
-                records_.AddImages2Database(image->instanceUid(), image->attribute(0x0008, 0x0020),
-                                            image->attribute(0x0008, 0x0030), study_.StudyInstanceUID,
-                                            image->attribute(0x0008, 0x0033));
             });
             result = image->instanceUid();
             guard.step([&] {
@@ -141,7 +122,7 @@ QString ImageCreation::ImportImage(const QString& path, const QString& name)
     return result;
 }
 
-std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path, const QString&, int imageNumber,
+std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path, const QString& name, int imageNumber,
                                                             int seriesNumber, const QString& studyUid,
                                                             const QString& seriesUid)
 {
@@ -168,7 +149,15 @@ std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path,
                                  QStringLiteral("CreateDicomImage"));
             return std::nullopt;
         }
-        image.importPicture(path, format);
+        const int pages = image.importPicture(path, format, ctx_.settings.MaxPixels);
+        if (pages > 1)
+            ctx_.logger.logError(StationError::Explanatory,
+                                 QStringLiteral("%1 holds %2 pictures: the first was imported, the others were ignored")
+                                     .arg(name, QString::number(pages)),
+                                 QStringLiteral("MainForm CreateDicomImage"));
+        // Only secondary capture allows colour; CR, DX and MG images are grey.
+        if (sopClass(ctx_.MammoViewSelection) != kSecondaryCaptureSopClass)
+            image.makeMonochrome();
         if (image.width() <= 0 || image.height() <= 0)
             throw StationError(StationError::InvalidCall, QStringLiteral("The picture has no pixels: ") + path);
 
@@ -191,16 +180,22 @@ std::optional<ToolkitImage> ImageCreation::CreateDicomImage(const QString& path,
     });
 }
 
+QString ImageCreation::sopClass(int view) const
+{
+    const Settings& s = ctx_.settings;
+    const bool mammography = s.MammoButtons != 0 && s.MammoMod == 1 && view >= 0 && view <= 3;
+    return mammography ? kMammographySopClass : s.SopClassUid;
+}
+
 void ImageCreation::writeClassAttributes(ToolkitImage& image, int view) const
 {
     const Settings& s = ctx_.settings;
     const bool mammography = s.MammoButtons != 0 && s.MammoMod == 1 && view >= 0 && view <= 3;
-    const QString sopClass = mammography ? kMammographySopClass : s.SopClassUid;
-    if (sopClass == QLatin1String("1.2.840.10008.5.1.4.1.1.7")) {
+    if (sopClass(view) == kSecondaryCaptureSopClass) {
         image.setAttribute(0x0008, 0x0064, QStringLiteral("DI"));  // digitised picture
         return;
     }
-    if (sopClass != QLatin1String("1.2.840.10008.5.1.4.1.1.1.1") && !mammography)
+    if (sopClass(view) != QLatin1String("1.2.840.10008.5.1.4.1.1.1.1") && !mammography)
         return;
     // Digital X-ray images for presentation: the window in the file applies
     // to values that are linear in the exposure, unscaled.
@@ -250,12 +245,12 @@ void ImageCreation::writeAttributes(ToolkitImage& image, int imageNumber, int se
     const Settings& s = ctx_.settings;
     image.setPatientName(panel_.value(PatientPanel::LastName), panel_.value(PatientPanel::FirstName));
     image.setAttribute(0x0010, 0x0020, panel_.value(PatientPanel::PatientID));
-    image.setAttribute(0x0010, 0x0030, dicomBirthDate(panel_.value(PatientPanel::BirthDate)));
+    image.setAttribute(0x0010, 0x0030, DicomText::date(panel_.value(PatientPanel::BirthDate)));
     image.setAttribute(0x0010, 0x0040, panel_.value(PatientPanel::Sex).trimmed().left(1).toUpper());
     // Accession Number must be present, empty or not, for a valid study.
     image.setAttribute(0x0008, 0x0050, panel_.value(PatientPanel::AccessionNumber).left(16));
-    if (const QString v = dicomCodeString(panel_.value(PatientPanel::BodyPart)); !v.isEmpty())
-        image.setAttribute(0x0018, 0x0015, v);
+    // Present though empty when no body part was chosen: CR and DX images need it.
+    image.setAttribute(tag::BodyPartExamined, DicomText::codeString(panel_.value(PatientPanel::BodyPart)));
     if (const QString v = panel_.value(PatientPanel::StudyDescription); !v.isEmpty())
         image.setAttribute(0x0008, 0x1030, v.left(64));
 
@@ -269,7 +264,7 @@ void ImageCreation::writeAttributes(ToolkitImage& image, int imageNumber, int se
     image.setAttribute(0x0008, 0x0031, study_.SeriesTime);
     image.setAttribute(0x0008, 0x0032, time);
     image.setAttribute(0x0008, 0x0033, time);
-    image.setAttribute(0x0008, 0x0060, s.ImageModality);
+    image.setAttribute(tag::Modality, DicomText::codeString(s.ImageModality));
     image.setAttribute(0x0008, 0x0080, s.Institution.left(64));
     image.setAttribute(0x0010, 0x1020, QString());
     image.setAttribute(0x0010, 0x1030, QString());

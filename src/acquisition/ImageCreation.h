@@ -46,13 +46,12 @@ public:
     // as the range plus one, both moved by the body part's offsets.
     static double initialWindowCenter(int smallest, int largest, int levelOffset);
     static int initialWindowWidth(int smallest, int largest, int widthOffset);
-    // Texts as the value representations of the attributes need them.
-    static QString dicomBirthDate(const QString& shortDate);
-    static QString dicomCodeString(const QString& text, int maxLength = 16);
     static QString softwareVersions();
 
 private:
     void writeAttributes(ToolkitImage& image, int imageNumber, int seriesNumber, const QDateTime& now) const;
+    // The SOP class a new image gets, with the mammography view selection.
+    QString sopClass(int view) const;
     // What the image's class needs beyond the common set to be valid.
     void writeClassAttributes(ToolkitImage& image, int view) const;
 

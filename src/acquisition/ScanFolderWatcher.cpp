@@ -1,5 +1,6 @@
 #include "acquisition/ScanFolderWatcher.h"
 
+#include "acquisition/ImportJournal.h"
 #include "core/ErrorGuard.h"
 #include "core/FileWriteProbe.h"
 #include "core/FolderListing.h"
@@ -62,16 +63,41 @@ void ScanFolderWatcher::pump()
         processEvents();
 }
 
-bool ScanFolderWatcher::settled(const QString& name, qint64 size, const QDateTime& modified)
+int ScanFolderWatcher::unchangedTicks(const QString& name, qint64 size, const QDateTime& modified)
 {
     // Stands in for the archive attribute of freshly written files: the first
     // tick only notes the file; a later tick takes it if nothing changed.
     auto it = seen_.find(name);
     if (it == seen_.end() || it->size != size || it->modified != modified) {
-        seen_.insert(name, Seen{size, modified});
-        return false;
+        seen_.insert(name, Seen{size, modified, 0});
+        return 0;
     }
-    return true;
+    return ++it->unchangedTicks;
+}
+
+bool ScanFolderWatcher::writerDone(const QString& name, const QString& path, int unchanged)
+{
+    if (unchanged < 1)
+        return false;
+    switch (FileWriteProbe::check(path)) {
+    case FileWriteProbe::State::Free:
+        return true;
+    case FileWriteProbe::State::OpenForWriting:
+        // A writer that pauses longer than a tick still holds its file open.
+        return false;
+    case FileWriteProbe::State::Unknown:
+        break;
+    }
+    if (!leaseFallbackLogged_) {
+        leaseFallbackLogged_ = true;
+        ctx_.logger.logError(StationError::Explanatory,
+                             QStringLiteral("Whether %1 is still being written cannot be told (no file lease); files "
+                                            "like it are taken after standing still for %2 ticks")
+                                 .arg(UidPath::printable(name))
+                                 .arg(UnleasableTicks),
+                             kSource);
+    }
+    return unchanged >= UnleasableTicks;
 }
 
 void ScanFolderWatcher::Timer1_Timer()
@@ -146,10 +172,7 @@ void ScanFolderWatcher::handleEntry(const FolderListing::Entry& listed)
     }
     const QString path = QDir(scan).filePath(name);
 
-    bool stable = settled(name, entry.size, entry.modified);
-    // A writer that pauses longer than a tick still holds its file open.
-    if (stable && FileWriteProbe::check(path) == FileWriteProbe::State::OpenForWriting)
-        stable = false;
+    const bool stable = writerDone(name, path, unchangedTicks(name, entry.size, entry.modified));
     if (entry.size == 0) {
         // An empty file may be one whose writer has not written yet: deleting
         // it at first sight would throw the writer's data away. It goes once
@@ -209,6 +232,7 @@ void ScanFolderWatcher::moveToFailed(const QString& path, const QString& name)
     // A free name in "failed": an older failure of the same name must not
     // keep this file cycling through the inbox.
     StationFolders::moveToFreeName(path, ctx_.folders.scanFailedFolder(), name);
+    ImportJournal(ctx_.AppFolder).end();
 }
 
 void ScanFolderWatcher::finish(const QString& path, const QString&)
@@ -220,6 +244,8 @@ void ScanFolderWatcher::finish(const QString& path, const QString&)
         std::rename(QFile::encodeName(path).constData(), QFile::encodeName(done).constData()) == 0 ? done : path;
     ctx_.debug(QStringLiteral("Delete ") + current);
     forceRemove(current);
+    // The picture is gone: its import is complete.
+    ImportJournal(ctx_.AppFolder).end();
 }
 
 }  // namespace station

@@ -26,6 +26,10 @@ public:
     // after it (see setTimerControl).
     void Timer1_Timer();
 
+    // Where the system cannot tell whether a writer still holds a file open
+    // (no file lease), the file must stand still this many ticks instead of one.
+    static constexpr int UnleasableTicks = 5;
+
     static FileClass classify(const QString& fileName);
     static QString extensionOf(const QString& fileName);
 
@@ -43,11 +47,14 @@ private:
     struct Seen {
         qint64 size = -1;
         QDateTime modified;
+        int unchangedTicks = 0;
     };
 
     void handleEntry(const FolderListing::Entry& listed);
     void moveToFailed(const QString& path, const QString& name);
-    bool settled(const QString& name, qint64 size, const QDateTime& modified);
+    // Ticks since the file last changed (0: new or changed at this tick).
+    int unchangedTicks(const QString& name, qint64 size, const QDateTime& modified);
+    bool writerDone(const QString& name, const QString& path, int unchanged);
     void finish(const QString& path, const QString& what);
     void status(const QString& text);
     void pump();
@@ -55,6 +62,7 @@ private:
     StationContext& ctx_;
     InboxImporter& importer_;
     QHash<QString, Seen> seen_;
+    bool leaseFallbackLogged_ = false;
 };
 
 }  // namespace station

@@ -18,6 +18,9 @@ struct Settings {
     qint16 Modality_Index = 4;
     qint16 DontKeepPatient = 0;
     qint16 ExEdge = 0;
+    // The inbox: pictures and DICOM images above this many pixels (width x
+    // height x frames) are refused before they are decoded.
+    qint32 MaxPixels = 100000000;
     // [Scanner]
     bool ScanUI = false;
     qint16 DPI = 300;

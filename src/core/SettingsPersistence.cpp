@@ -2,6 +2,8 @@
 
 #include "core/IniFile.h"
 
+#include <QDir>
+
 #include <variant>
 #include <vector>
 
@@ -35,6 +37,8 @@ const std::vector<Key>& storeKeys()
         {"Image", "Modality_Index", "4", &Settings::Modality_Index, SaveAs::Number},
         {"Image", "DontKeepPatient", "0", &Settings::DontKeepPatient, SaveAs::Number},
         {"Image", "ExEdge", "0", &Settings::ExEdge, SaveAs::Number},
+        // The inbox's pixel limit.
+        {"Image", "MaxPixels", "100000000", &Settings::MaxPixels, SaveAs::Number},
         {"Scanner", "ScanUI", "0", &Settings::ScanUI, SaveAs::TrueFalse},
         {"Scanner", "DPI", "300", &Settings::DPI, SaveAs::Number},
         {"Scanner", "ColorType", "RGB", &Settings::ColorType, SaveAs::Text},
@@ -188,6 +192,9 @@ void SettingsPersistence::LoadSettings(const SettingsStore& store, const QString
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (dir.isEmpty())
         dir = appFolder + QStringLiteral("/dcmImg");
+    // A relative folder lies in the station's folder, wherever the station was started from.
+    if (QDir::isRelativePath(dir))
+        dir = QDir::cleanPath(appFolder + QLatin1Char('/') + dir);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     s.ImageStorageDir = dir;

@@ -44,7 +44,7 @@ ImageRecord ImageRecords::imageRow(ErrorGuard& guard, const QString& patientId, 
     return row;
 }
 
-void ImageRecords::AddImages2Database(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
+bool ImageRecords::AddImages2Database(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
                                       const QString& studyUid, const QString& imageTime)
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform AddImages2Database"));
@@ -53,8 +53,9 @@ void ImageRecords::AddImages2Database(const QString& instanceUid, const QString&
     const PatientRecord& p = study_.Patient;
     const ImageRecord row = imageRow(guard, p.PatientID, p.AccessionNumber, p.BodyPart, instanceUid, studyDate,
                                      studyTime, studyUid, imageTime);
-    guard.step([&] { db_.insertImage(row); });
+    const bool written = guard.step([&] { db_.insertImage(row); });
     db_.ClosePatientDatabase();
+    return written;
 }
 
 bool ImageRecords::RegisterImageData(const PatientRecord& record, const QString& instanceUid,

@@ -46,9 +46,9 @@ const QString CountImages = QStringLiteral("SELECT COUNT(InstanceUID) AS IMGCOUN
 const QString InsertImage = QStringLiteral(
     "INSERT INTO Images (FKeyPatID1, AccessionNumber, Bodypart, InstanceUID, StudyUID, StudyDate, ImageTime) "
     "VALUES (?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT (InstanceUID) DO UPDATE SET FKeyPatID1 = excluded.FKeyPatID1, "
+    "ON CONFLICT (InstanceUID) DO UPDATE SET "
     "AccessionNumber = excluded.AccessionNumber, Bodypart = excluded.Bodypart, StudyUID = excluded.StudyUID, "
-    "StudyDate = excluded.StudyDate, ImageTime = excluded.ImageTime, Archived = 0");
+    "StudyDate = excluded.StudyDate, ImageTime = excluded.ImageTime");
 const QString AssignImage = QStringLiteral("UPDATE Images SET FKeyPatID1 = ? WHERE InstanceUID = ?");
 // Writes 1; the column stores every true value as -1.
 const QString MarkArchived = QStringLiteral("UPDATE Images SET Archived = 1 WHERE InstanceUID = ?");
@@ -185,14 +185,14 @@ void PatientDatabase::OpenPatientDatabase() noexcept
                 return;
             fileDevice_ = file.st_dev;
             fileInode_ = file.st_ino;
-            // Each commit reaches the operating system before the statement
-            // returns, so a crash of the station loses nothing; after a power
-            // loss the file is intact but may lack the last rows, as the image
-            // files written just before them may. A larger page cache keeps the
-            // browser's searches on a big database in memory.
+            // Each commit reaches the disk before the statement returns: the
+            // inbox lets go of a picture once its image file and its row are
+            // written, so the row must survive a power loss as the flushed
+            // image file does. A larger page cache keeps the browser's
+            // searches on a big database in memory.
             QSqlQuery pragma(db);
             pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-            pragma.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            pragma.exec(QStringLiteral("PRAGMA synchronous = FULL"));
             pragma.exec(QStringLiteral("PRAGMA cache_size = -32768"));
             // A file of an earlier station version gets the current layout
             // first; the searches need it.

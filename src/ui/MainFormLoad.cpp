@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 #include "ui/CaptionLoader.h"
 
+#include "acquisition/ImportJournal.h"
 #include "core/BodypartCatalog.h"
 #include "core/ErrorGuard.h"
 #include "core/ProcessUtils.h"
@@ -61,6 +62,8 @@ void MainForm::loadStation()
         if (!failed.isEmpty())
             throw StationError(StationError::PathNotFound, QStringLiteral("Path not found: ") + failed.join(QStringLiteral(", ")));
     });
+    // An import that a stopped run left half done is completed or undone first.
+    guard.step([&] { ImportJournal(ctx_.AppFolder).recover(session_->database, ctx_.folders, ctx_.logger); });
     guard.step([&] { ctx_.folders.moveInboxLeftovers(ctx_.logger, guard.source()); });
     guard.step([&] {
         const QStringList failed = ctx_.folders.createRawFolders();

@@ -25,6 +25,9 @@ QByteArray readAll(const QString& path)
 TEST(DicomFileImport, AReceivedImageJoinsTheStripUnderItsUidAndASecondArrivalBecomesACopy)
 {
     StripStation s;
+    // The import keeps a file only once its row is written: the station's database.
+    ASSERT_TRUE(QFile::copy(test::builtStationFolder() + "/defaultlocal.mdb", s.folder.path("station/defaultlocal.mdb")));
+    s.ctx.folders.ensurePatientDatabase();
     s.ctx.settings.AutoCheckSend = 1;
     ImageRecords images(s.ctx, s.db, s.patients, s.study, s.window);
     DicomFileImport import(s.ctx, images);
@@ -44,7 +47,7 @@ TEST(DicomFileImport, AReceivedImageJoinsTheStripUnderItsUidAndASecondArrivalBec
         s.store(64, 48, "4.9", {{tag::BodypartText.element, "Hand^links"}, {tag::OriginalMarker.element, "original"}});
     const QString inboxFile = s.ctx.folders.scanFolder() + "/received image.dcm";
     ASSERT_TRUE(QFile::rename(received, inboxFile));
-    ASSERT_TRUE(import.ImportDicom(inboxFile, "received image.dcm"));
+    ASSERT_TRUE(import.ImportDicom(inboxFile, "received image.dcm")) << s.folder.readFile("Logs/Error.log").toStdString();
     const QString stored = s.ctx.settings.ImageStore + "4.9.dcm";
     EXPECT_EQ(readAll(stored), readAll(inboxFile));
     EXPECT_EQ(strip.layout().count(), 3);  // the template and two entries: the removed one is taken over

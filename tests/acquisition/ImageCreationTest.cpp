@@ -1,5 +1,7 @@
 #include "PipelineStation.h"
 #include "support/images/ToolkitTestSupport.h"
+#include "dicom_toolkit/DicomTags.h"
+#include "dicom_toolkit/DicomText.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include <QDir>
@@ -187,11 +189,70 @@ TEST(ImageCreationRules, WindowBirthDateAndCodeStrings)
     EXPECT_DOUBLE_EQ(ImageCreation::initialWindowCenter(0, 4095, 0), 2047.5);
     EXPECT_DOUBLE_EQ(ImageCreation::initialWindowCenter(1000, 3000, 10), 2010.0);
     EXPECT_EQ(ImageCreation::initialWindowWidth(1000, 3000, -20), 1981);
-    EXPECT_EQ(ImageCreation::dicomBirthDate(DateTexts::shortDate(QDate(2001, 12, 31))), "20011231");
-    EXPECT_EQ(ImageCreation::dicomBirthDate("19991231"), "19991231");
-    EXPECT_EQ(ImageCreation::dicomBirthDate("not a date"), "");
-    EXPECT_EQ(ImageCreation::dicomCodeString("Chest PA"), "CHEST PA");
-    EXPECT_EQ(ImageCreation::dicomCodeString("Hüfte/Becken links"), "HUEFTE_BECKEN LI");
+    EXPECT_EQ(DicomText::date(DateTexts::shortDate(QDate(2001, 12, 31))), "20011231");
+    EXPECT_EQ(DicomText::date("19991231"), "19991231");
+    EXPECT_EQ(DicomText::date("not a date"), "");
+    EXPECT_EQ(DicomText::codeString("Chest PA"), "CHEST PA");
+    EXPECT_EQ(DicomText::codeString("Hüfte/Becken links"), "HUEFTE_BECKEN LI");
+    EXPECT_EQ(DicomText::codeString("Fuß"), "FUSS");
+    EXPECT_EQ(DicomText::codeString("Hälsa höger"), "HAELSA HOEGER");
+    EXPECT_EQ(DicomText::codeString("Ångström é"), "ANGSTROEM E");
+}
+
+namespace {
+// The validator's errors; which way the patient lay on a digital detector is
+// not known to the station, so that one requirement of the DX classes stays open.
+QStringList validatorErrors(const QString& file)
+{
+    QStringList errors;
+    for (const QString& line : test::runTool("dciodvfy", {file}).output.split('\n'))
+        if (line.startsWith("Error") && !line.contains("<PatientOrientation> Module=<DXImage>"))
+            errors << line;
+    return errors;
+}
+}  // namespace
+
+TEST(ImageCreationPipeline, ColourPicturesBecomeGreyWhereTheClassAllowsNoColourAndStayColourForSecondaryCapture)
+{
+    for (const char* mod : {"CR", "DX", "SC"}) {
+        Station s([&](SettingsStore& store) { store.setText("Image", "Mod", mod); });
+        // A colour picture that states its pixel pitch (0.1 mm), as DX images need one.
+        test::writeTiff(s.folder.path("station/scans/colour.tif"), test::patternSamples(48, 32, 3, 255),
+                        {8, false, false, 1, 254});
+        s.tick();
+        ASSERT_EQ(s.stored().size(), 1) << mod;
+        const QString file = s.ctx.settings.ImageStore + s.stored().first();
+        const ToolkitImage image = ToolkitImage::readDicom(file);
+        const bool colour = QString(mod) == "SC";
+        EXPECT_EQ(image.attribute(tag::PhotometricInterpretation), colour ? "RGB" : "MONOCHROME2") << mod;
+        EXPECT_EQ(image.attributeInt(tag::SamplesPerPixel), colour ? 3 : 1) << mod;
+        const QStringList errors = validatorErrors(file);
+        EXPECT_TRUE(errors.isEmpty()) << mod << "\n" << errors.join('\n').toStdString();
+    }
+}
+
+TEST(ImageCreationPipeline, EveryModalityTheOptionsOfferGivesAValidImageAlsoWithoutABodyPart)
+{
+    // The options offer "CR" and "SC"; a hand-edited "cr" still selects the
+    // DX class (the setting is compared exactly) but writes a valid code string.
+    for (const char* mod : {"CR", "SC", "cr"}) {
+        Station s([&](SettingsStore& store) { store.setText("Image", "Mod", mod); });
+        s.panel.setValue(PatientPanel::BodyPart, "");
+        s.patients->ReadPatientPanel();
+        test::writeTiff(s.folder.path("station/scans/plain.tif"), test::patternSamples(40, 30, 1, 1023),
+                        {16, false, false, 1, 254});
+        s.tick();
+        ASSERT_EQ(s.stored().size(), 1) << mod;
+        const QString file = s.ctx.settings.ImageStore + s.stored().first();
+        const ToolkitImage image = ToolkitImage::readDicom(file);
+        EXPECT_EQ(image.attribute(tag::Modality), QString(mod).toUpper());
+        EXPECT_TRUE(image.hasAttribute(tag::BodyPartExamined)) << mod;
+        EXPECT_EQ(image.attribute(tag::BodyPartExamined), "");
+        QStringList errors = validatorErrors(file);
+        if (QString(mod) == "cr")  // "CR" is a valid code string, though not a DX modality
+            errors.removeIf([](const QString& line) { return line.contains("Unrecognized enumerated value <CR>"); });
+        EXPECT_TRUE(errors.isEmpty()) << mod << "\n" << errors.join('\n').toStdString();
+    }
 }
 
 TEST(ImageCreationPipeline, EveryImageClassTheStationWritesPassesTheValidator)

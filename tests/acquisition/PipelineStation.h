@@ -36,8 +36,14 @@ struct PipelineStation {
     QString bodypart = "Hand";
     QStringList thumbnails;
 
-    explicit PipelineStation(std::function<void(SettingsStore&)> configure = {})
+    // prepareFolder runs first, on the empty station folder (to mount a small disk there, say).
+    explicit PipelineStation(std::function<void(SettingsStore&)> configure = {},
+                             std::function<void(const QString& stationFolder)> prepareFolder = {})
     {
+        if (prepareFolder) {
+            prepareFolder(ctx.AppFolder);
+            QFile::link(builtStationFolder() + "/corvana-decode-check", ctx.AppFolder + "/corvana-decode-check");
+        }
         if (configure)
             configure(ctx.store);
         QFile::copy(builtStationFolder() + "/defaultlocal.mdb", folder.path("station/defaultlocal.mdb"));

@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace station;
 
@@ -166,4 +169,47 @@ TEST(ScanFolderWatcher, AFileItsWriterStillHoldsOpenWaitsHoweverLongItPauses)
     box.watcher.Timer1_Timer();
     box.watcher.Timer1_Timer();
     EXPECT_EQ(box.importer.images, QStringList{"slow.tif"});
+}
+
+namespace {
+// Takes CAP_LEASE out of this thread's effective capabilities for a while, as
+// a station running without the right to lease other users' files.
+struct WithoutLeaseRight {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    bool dropped = false;
+    WithoutLeaseRight()
+    {
+        if (::syscall(SYS_capget, &header, data) != 0 || !(data[0].effective & (1u << CAP_LEASE)))
+            return;
+        data[0].effective &= ~(1u << CAP_LEASE);
+        dropped = ::syscall(SYS_capset, &header, data) == 0;
+    }
+    ~WithoutLeaseRight()
+    {
+        if (!dropped)
+            return;
+        data[0].effective |= 1u << CAP_LEASE;
+        ::syscall(SYS_capset, &header, data);
+    }
+};
+}  // namespace
+
+TEST(ScanFolderWatcher, AFileWhoseWriterCannotBeToldMustStandStillLongerAndThatIsLoggedOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: files of another user and the lease right are set up here";
+    Inbox box;
+    for (const char* name : {"a.tif", "b.tif"}) {
+        box.drop(name, "picture");
+        ASSERT_EQ(::chown(QFile::encodeName(box.station.path(QString("station/scans/") + name)).constData(), 65534, 65534), 0);
+    }
+    WithoutLeaseRight withoutLease;
+    ASSERT_TRUE(withoutLease.dropped);
+    for (int tick = 1; tick <= ScanFolderWatcher::UnleasableTicks; ++tick)
+        box.watcher.Timer1_Timer();
+    EXPECT_TRUE(box.importer.images.isEmpty());
+    box.watcher.Timer1_Timer();
+    EXPECT_EQ(box.importer.images, (QStringList{"a.tif", "b.tif"}));
+    EXPECT_EQ(box.station.readFile("Logs/Error.log").count("cannot be told (no file lease)"), 1);
 }

@@ -50,6 +50,15 @@ TEST(LoadSettings, ImageStoreAlwaysEndsWithASeparator)
     }
 }
 
+TEST(LoadSettings, ARelativeImageStoreLiesInTheStationFolderWhereverTheStationWasStarted)
+{
+    test::TestStation station;
+    station.context().store.setText("Position", "ImageStorageDir", "images\\store");
+    Settings s;
+    SettingsPersistence::LoadSettings(station.context().store, station.appFolder(), s);
+    EXPECT_EQ(s.ImageStore, station.appFolder() + "/images/store/");
+}
+
 TEST(LoadSettings, SopClassFollowsTheModalityCodeExactly)
 {
     EXPECT_EQ(Settings::sopClassFor("CR"), "1.2.840.10008.5.1.4.1.1.1");

@@ -47,14 +47,20 @@ TEST(ImageRegistration, OfTheCurrentPatientClosesTheConnectionAndKeepsOneRowPerI
 {
     PatientStation s;
     s.setPanel({"Berg", "P-1", "Eva", "", "F", "ACC-1", "Hand"});
-    s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001");
+    EXPECT_TRUE(s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001"));
     EXPECT_FALSE(s.db->isOpen());
+    s.db->OpenPatientDatabase();
+    s.db->markArchived("1.9");
+    s.db->ClosePatientDatabase();
+    // Registered again while another patient is current: the image stays
+    // with its patient and keeps its archived mark.
     s.panel.setValue(PatientPanel::PatientID, "P-2");
-    s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001");
+    EXPECT_TRUE(s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001"));
     s.db->OpenPatientDatabase();
     const QList<ImageRecord> rows = s.db->imagesOfStudy("1.2");
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().FKeyPatID1, "P-2");
+    EXPECT_EQ(rows.first().FKeyPatID1, "P-1");
+    EXPECT_EQ(rows.first().Archived, -1);
     EXPECT_EQ(rows.first().AccessionNumber, "ACC-1");
     EXPECT_EQ(rows.first().Bodypart, "Hand");
 }

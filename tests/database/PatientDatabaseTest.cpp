@@ -192,11 +192,15 @@ TEST(ArchivedFlag, MarkingWritesTrueThatTheCleanupFindsAsMinusOne)
     EXPECT_EQ(s.db->countArchivedImages(), 1);
     EXPECT_EQ(s.db->countUnarchivedImages(), 1);
     EXPECT_TRUE(s.db->archivedImages().first().isArchived());
-    // Registering the image again makes it a new, unsent row.
-    s.db->insertImage(image("sent", "P", "S2", QDateTime(QDate(2024, 1, 2), QTime(9, 0))));
+    // Registering the image again (a second arrival of the same file) keeps
+    // its archived mark and its patient: the clean-up still finds it sent.
+    s.db->insertPatient(patient(QStringLiteral("Q"), QStringLiteral("Lind"), QStringLiteral("Ola")));
+    s.db->insertImage(image("sent", "Q", "S2", QDateTime(QDate(2024, 1, 2), QTime(9, 0))));
     EXPECT_EQ(s.db->countAllImages(), 2);
-    EXPECT_EQ(s.db->countArchivedImages(), 0);
-    EXPECT_EQ(uids(s.db->imagesOfStudy(QStringLiteral("S2"))), QStringList{"sent"});
+    EXPECT_EQ(s.db->countArchivedImages(), 1);
+    const QList<ImageRecord> again = s.db->imagesOfStudy(QStringLiteral("S2"));
+    ASSERT_EQ(uids(again), QStringList{"sent"});
+    EXPECT_EQ(again.first().FKeyPatID1, "P");
 }
 
 TEST(ImageView, ListsImagesWithoutPatientRowForTheCleanupButNotForNameSearches)

@@ -13,6 +13,9 @@ TestStation::TestStation()
     QDir().mkpath(dir_.path() + QStringLiteral("/config/Plenex"));
     qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/config")).toUtf8());
     context_ = std::make_unique<StationContext>(appFolder_, settingsPath());
+    // The inbox's decode check sits beside the station's executable, as in the built station.
+    QFile::link(builtStationFolder() + QStringLiteral("/corvana-decode-check"),
+                appFolder_ + QStringLiteral("/corvana-decode-check"));
 }
 
 void TestStation::writeFile(const QString& relative, const QByteArray& content) const

@@ -28,48 +28,48 @@ CleanRequestForm::CleanRequestForm(DatabaseWindowContext& context, CleanUpDialog
         l->setMinimumWidth(300);
         return l;
     };
-    cmdAutoDelete = button("cmdAutoDelete", "Auto delete");
-    cmdWizard = button("cmdWizard", "CleanUp-Wizard");
-    cmdExit = button("cmdExit", "Exit");
-    lblAutoDeleteInfo = info("lblAutoDeleteInfo");
-    lblCleanUpWizardInfo = info("lblCleanUpWizardInfo");
-    lblCancelInfo = info("lblCancelInfo");
+    autoDeleteButton = button("cmdAutoDelete", "Auto delete");
+    wizardButton = button("cmdWizard", "CleanUp-Wizard");
+    exitButton = button("cmdExit", "Exit");
+    autoDeleteInfo = info("lblAutoDeleteInfo");
+    wizardInfo = info("lblCleanUpWizardInfo");
+    cancelInfo = info("lblCancelInfo");
     auto* layout = new QGridLayout(this);
-    layout->addWidget(cmdAutoDelete, 0, 0, Qt::AlignTop);
-    layout->addWidget(lblAutoDeleteInfo, 0, 1);
-    layout->addWidget(cmdWizard, 1, 0, Qt::AlignTop);
-    layout->addWidget(lblCleanUpWizardInfo, 1, 1);
-    layout->addWidget(cmdExit, 2, 0, Qt::AlignTop);
-    layout->addWidget(lblCancelInfo, 2, 1);
+    layout->addWidget(autoDeleteButton, 0, 0, Qt::AlignTop);
+    layout->addWidget(autoDeleteInfo, 0, 1);
+    layout->addWidget(wizardButton, 1, 0, Qt::AlignTop);
+    layout->addWidget(wizardInfo, 1, 1);
+    layout->addWidget(exitButton, 2, 0, Qt::AlignTop);
+    layout->addWidget(cancelInfo, 2, 1);
     layout->setColumnStretch(1, 1);
     layout->setVerticalSpacing(12);
-    connect(cmdAutoDelete, &QPushButton::clicked, this, &CleanRequestForm::cmdAutoDelete_Click);
-    connect(cmdWizard, &QPushButton::clicked, this, &CleanRequestForm::cmdWizard_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &CleanRequestForm::cmdExit_Click);
+    connect(autoDeleteButton, &QPushButton::clicked, this, &CleanRequestForm::autoDelete);
+    connect(wizardButton, &QPushButton::clicked, this, &CleanRequestForm::openWizard);
+    connect(exitButton, &QPushButton::clicked, this, &CleanRequestForm::leave);
 }
 
-void CleanRequestForm::Form_Load()
+void CleanRequestForm::load()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("CleanRequestForm Form_Load"));
     CaptionLoader captions(ctx_.texts);
     captions.component(objectName(), [this](const QString& t) { setWindowTitle(t); });
-    for (QPushButton* b : {cmdAutoDelete, cmdWizard, cmdExit})
+    for (QPushButton* b : {autoDeleteButton, wizardButton, exitButton})
         captions.component(b->objectName(), [b](const QString& t) { b->setText(t); });
     const QString days = QString::number(7 * int(ctx_.settings.StudyDelete));
-    for (QLabel* l : {lblAutoDeleteInfo, lblCleanUpWizardInfo, lblCancelInfo})
+    for (QLabel* l : {autoDeleteInfo, wizardInfo, cancelInfo})
         captions.title(l->objectName(), [l, days](QString t) { l->setText(t.replace(QStringLiteral("%days"), days)); });
     captions.logFirstFailure(guard);
     adjustSize();
 }
 
-void CleanRequestForm::cmdAutoDelete_Click()
+void CleanRequestForm::autoDelete()
 {
     hide();
     dialogs_.showCleanUp(CleanUpForm::Opening::Automatic);
     accept();
 }
 
-void CleanRequestForm::cmdWizard_Click()
+void CleanRequestForm::openWizard()
 {
     hide();
     dialogs_.showCleanUp(CleanUpForm::Opening::Manual);

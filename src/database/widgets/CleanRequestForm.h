@@ -19,17 +19,17 @@ class CleanRequestForm : public QDialog {
 public:
     CleanRequestForm(DatabaseWindowContext& context, CleanUpDialogs& dialogs, QWidget* owner = nullptr);
 
-    QPushButton* cmdAutoDelete = nullptr;
-    QPushButton* cmdWizard = nullptr;
-    QPushButton* cmdExit = nullptr;
-    QLabel* lblAutoDeleteInfo = nullptr;
-    QLabel* lblCleanUpWizardInfo = nullptr;
-    QLabel* lblCancelInfo = nullptr;
+    QPushButton* autoDeleteButton = nullptr;
+    QPushButton* wizardButton = nullptr;
+    QPushButton* exitButton = nullptr;
+    QLabel* autoDeleteInfo = nullptr;
+    QLabel* wizardInfo = nullptr;
+    QLabel* cancelInfo = nullptr;
 
-    void Form_Load();
-    void cmdAutoDelete_Click();
-    void cmdWizard_Click();
-    void cmdExit_Click() { reject(); }
+    void load();
+    void autoDelete();
+    void openWizard();
+    void leave() { reject(); }
 
 private:
     DatabaseWindowContext& ctx_;

@@ -13,7 +13,7 @@ void CleanUpDialogs::showCleanUp(CleanUpForm::Opening opening)
 {
     CleanUpForm dialog(ctx_, opening, owner_);
     dialog.today = today;
-    dialog.Form_Load();
+    dialog.load();
     emit cleanUpOpened(&dialog);
     dialog.exec();
 }
@@ -21,7 +21,7 @@ void CleanUpDialogs::showCleanUp(CleanUpForm::Opening opening)
 void CleanUpDialogs::showRequest()
 {
     CleanRequestForm dialog(ctx_, *this, owner_);
-    dialog.Form_Load();
+    dialog.load();
     dialog.exec();
 }
 

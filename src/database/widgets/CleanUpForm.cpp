@@ -24,28 +24,28 @@ CleanUpForm::CleanUpForm(DatabaseWindowContext& context, Opening opening, QWidge
     setWindowTitle(QStringLiteral("CleanUp Wizard"));
     setModal(true);
     buildControls();
-    DeleteTimer.setInterval(100);
-    DeleteTimer.setSingleShot(true);
-    connect(&DeleteTimer, &QTimer::timeout, this, &CleanUpForm::DeleteTimer_Timer);
-    connect(cmdRun, &QPushButton::clicked, this, &CleanUpForm::cmdRun_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &CleanUpForm::cmdCancel_Click);
+    deleteTimer.setInterval(100);
+    deleteTimer.setSingleShot(true);
+    connect(&deleteTimer, &QTimer::timeout, this, &CleanUpForm::runPrepared);
+    connect(runButton, &QPushButton::clicked, this, &CleanUpForm::runSelectedRule);
+    connect(cancelButton, &QPushButton::clicked, this, &CleanUpForm::cancelOrClose);
 
     connect(&run_, &CleanupRun::counted, this, [this](int images) {
         if (images == 0) {
             status("Status0", true);
             return;
         }
-        vbprog->setRange(0, images);
-        vbprog->setValue(0);
+        progressBar->setRange(0, images);
+        progressBar->setValue(0);
         status("Status3", true, images);
     });
-    connect(&run_, &CleanupRun::progressed, this, [this](int images) { vbprog->setValue(std::min(images, vbprog->maximum())); });
+    connect(&run_, &CleanupRun::progressed, this, [this](int images) { progressBar->setValue(std::min(images, progressBar->maximum())); });
     connect(&run_, &CleanupRun::imagesDeleted, this, [this](int images) { status("Status2", false, images); });
     connect(&run_, &CleanupRun::deletingPatientsWithoutImages, this, [this] { status("Status4", false); });
     connect(&run_, &CleanupRun::selectionFailed, this, [this] { status("Status6", false); });
     connect(&run_, &CleanupRun::finished, this, [this] {
         status("Status5", false);
-        cmdRun->setEnabled(true);
+        runButton->setEnabled(true);
         if (ctx_.settings.AutoDelete == 1)
             accept();
     });
@@ -53,54 +53,54 @@ CleanUpForm::CleanUpForm(DatabaseWindowContext& context, Opening opening, QWidge
 
 void CleanUpForm::buildControls()
 {
-    lblCommand = new QLabel(QStringLiteral("Command"), this);
-    lblCommand->setObjectName(QStringLiteral("lblCommand"));
-    cboCommand = new QComboBox(this);
-    cboCommand->setObjectName(QStringLiteral("cboCommand"));
-    cboAction = new QComboBox(this);
-    cboAction->setObjectName(QStringLiteral("cboAction"));
-    TypingBlocker::install(cboCommand);
-    TypingBlocker::install(cboAction);
-    lblStatus = new QLabel(QStringLiteral("Status:"), this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    txtStatus = new QPlainTextEdit(this);
-    txtStatus->setObjectName(QStringLiteral("txtStatus"));
-    txtStatus->setReadOnly(true);
-    vbprog = new QProgressBar(this);
-    vbprog->setObjectName(QStringLiteral("vbprog"));
-    vbprog->setValue(0);
-    cmdRun = new QPushButton(QStringLiteral("Run"), this);
-    cmdRun->setObjectName(QStringLiteral("cmdRun"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    commandLabel = new QLabel(QStringLiteral("Command"), this);
+    commandLabel->setObjectName(QStringLiteral("lblCommand"));
+    commandBox = new QComboBox(this);
+    commandBox->setObjectName(QStringLiteral("cboCommand"));
+    ruleBox = new QComboBox(this);
+    ruleBox->setObjectName(QStringLiteral("cboAction"));
+    TypingBlocker::install(commandBox);
+    TypingBlocker::install(ruleBox);
+    statusLabel = new QLabel(QStringLiteral("Status:"), this);
+    statusLabel->setObjectName(QStringLiteral("lblStatus"));
+    statusBox = new QPlainTextEdit(this);
+    statusBox->setObjectName(QStringLiteral("txtStatus"));
+    statusBox->setReadOnly(true);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("vbprog"));
+    progressBar->setValue(0);
+    runButton = new QPushButton(QStringLiteral("Run"), this);
+    runButton->setObjectName(QStringLiteral("cmdRun"));
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* layout = new QVBoxLayout(this);
     auto* command = new QGridLayout;
-    command->addWidget(lblCommand, 0, 0);
-    command->addWidget(cboCommand, 0, 1);
-    command->addWidget(cboAction, 1, 1);
+    command->addWidget(commandLabel, 0, 0);
+    command->addWidget(commandBox, 0, 1);
+    command->addWidget(ruleBox, 1, 1);
     command->setColumnStretch(1, 1);
     layout->addLayout(command);
-    layout->addWidget(lblStatus);
-    layout->addWidget(txtStatus, 1);
-    layout->addWidget(vbprog);
+    layout->addWidget(statusLabel);
+    layout->addWidget(statusBox, 1);
+    layout->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cmdRun);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(runButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
     resize(480, 320);
 }
 
-void CleanUpForm::Form_Load()
+void CleanUpForm::load()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("CleanUpForm Form_Load"));
     {
         CaptionLoader captions(ctx_.texts);
         captions.component(objectName(), [this](const QString& t) { setWindowTitle(t); });
-        for (QPushButton* b : {cmdRun, cmdCancel})
+        for (QPushButton* b : {runButton, cancelButton})
             captions.component(b->objectName(), [b](const QString& t) { b->setText(t); });
-        for (QLabel* l : {lblStatus, lblCommand})
+        for (QLabel* l : {statusLabel, commandLabel})
             captions.title(l->objectName(), [l](const QString& t) { l->setText(t); });
         const QString days = QString::number(7 * int(ctx_.settings.StudyDelete));
         const char* const defaults[] = {"Delete images older than %days days", "Delete archived images",
@@ -109,18 +109,18 @@ void CleanUpForm::Form_Load()
             QString text = captions.componentText(QStringLiteral("cboAction.%1").arg(i + 1));
             if (text.isEmpty())
                 text = QString::fromLatin1(defaults[i]);
-            cboAction->addItem(text.replace(QStringLiteral("%days"), days));
+            ruleBox->addItem(text.replace(QStringLiteral("%days"), days));
         }
         QString command = captions.componentText(QStringLiteral("cboCommand.1"));
-        cboCommand->addItem(command.isEmpty() ? QStringLiteral("Delete") : command);
+        commandBox->addItem(command.isEmpty() ? QStringLiteral("Delete") : command);
         captions.logFirstFailure(guard);
     }
-    cboAction->setCurrentIndex(0);
-    cboCommand->setCurrentIndex(0);
+    ruleBox->setCurrentIndex(0);
+    commandBox->setCurrentIndex(0);
     if (opening_ == Opening::Automatic) {
         prepare(CleanupRule::OlderThanRetention);
-        cmdRun->setEnabled(false);
-        DeleteTimer.start();
+        runButton->setEnabled(false);
+        deleteTimer.start();
     }
 }
 
@@ -130,20 +130,20 @@ void CleanUpForm::prepare(CleanupRule rule)
     cutoff_ = CleanupRun::cutoffFor(today(), ctx_.settings.StudyDelete);
 }
 
-void CleanUpForm::cmdRun_Click()
+void CleanUpForm::runSelectedRule()
 {
-    cmdRun->setEnabled(false);
-    prepare(static_cast<CleanupRule>(std::max(0, cboAction->currentIndex())));
-    DeleteTimer.start();
+    runButton->setEnabled(false);
+    prepare(static_cast<CleanupRule>(std::max(0, ruleBox->currentIndex())));
+    deleteTimer.start();
 }
 
-void CleanUpForm::DeleteTimer_Timer()
+void CleanUpForm::runPrepared()
 {
-    DeleteTimer.stop();
+    deleteTimer.stop();
     run_.start(rule_, cutoff_, ctx_.settings.DontKeepPatient == 1);
 }
 
-void CleanUpForm::cmdCancel_Click()
+void CleanUpForm::cancelOrClose()
 {
     if (run_.isRunning())
         run_.cancel();
@@ -154,7 +154,7 @@ void CleanUpForm::cmdCancel_Click()
 void CleanUpForm::reject()
 {
     // Escape and the close box act as Cancel: a run stops, it is not abandoned.
-    cmdCancel_Click();
+    cancelOrClose();
 }
 
 void CleanUpForm::closeEvent(QCloseEvent* event)
@@ -176,9 +176,9 @@ void CleanUpForm::status(const char* key, bool replace, int imageCount)
     }
     text.replace(QStringLiteral("%ImageCount"), QString::number(imageCount));
     if (replace)
-        txtStatus->setPlainText(text);
+        statusBox->setPlainText(text);
     else
-        txtStatus->appendPlainText(text);
+        statusBox->appendPlainText(text);
 }
 
 }  // namespace station

@@ -31,15 +31,15 @@ public:
 
     CleanUpForm(DatabaseWindowContext& context, Opening opening, QWidget* owner = nullptr);
 
-    QLabel* lblCommand = nullptr;
-    QComboBox* cboCommand = nullptr;
-    QComboBox* cboAction = nullptr;
-    QLabel* lblStatus = nullptr;
-    QPlainTextEdit* txtStatus = nullptr;
-    QProgressBar* vbprog = nullptr;
-    QPushButton* cmdRun = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QTimer DeleteTimer;
+    QLabel* commandLabel = nullptr;
+    QComboBox* commandBox = nullptr;
+    QComboBox* ruleBox = nullptr;
+    QLabel* statusLabel = nullptr;
+    QPlainTextEdit* statusBox = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* runButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QTimer deleteTimer;
 
     CleanupRun& run() { return run_; }
     // The day the age rule counts back from; tests pin it.
@@ -47,10 +47,10 @@ public:
     QDate cutoff() const { return cutoff_; }
     CleanupRule preparedRule() const { return rule_; }
 
-    void Form_Load();
-    void cmdRun_Click();
-    void cmdCancel_Click();
-    void DeleteTimer_Timer();
+    void load();
+    void runSelectedRule();
+    void cancelOrClose();
+    void runPrepared();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -31,16 +31,16 @@ DatabaseBrowser::DatabaseBrowser(DatabaseWindowContext& context, QWidget* parent
 {
     setObjectName(QStringLiteral("tabQuery"));
     buildControls();
-    connect(cmdSearch, &QPushButton::clicked, this, &DatabaseBrowser::cmdSearch_Click);
-    for (QLineEdit* box : txtSearch)
-        connect(box, &QLineEdit::returnPressed, this, &DatabaseBrowser::cmdSearch_Click);
-    for (QRadioButton* option : optSearchBy)
-        connect(option, &QRadioButton::clicked, this, &DatabaseBrowser::optSearchBy_Click);
-    connect(lvDatabase->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &DatabaseBrowser::lvDatabase_ColumnClick);
-    connect(lvDatabase, &QTableView::doubleClicked, this, &DatabaseBrowser::lvDatabase_DblClick);
-    connect(PopDBSet, &QAction::triggered, this, &DatabaseBrowser::PopDBSet_Click);
-    connect(PopDBImages, &QAction::triggered, this, &DatabaseBrowser::PopDBImages_Click);
+    connect(searchButton, &QPushButton::clicked, this, &DatabaseBrowser::runSearch);
+    for (QLineEdit* box : {nameBox, idBox})
+        connect(box, &QLineEdit::returnPressed, this, &DatabaseBrowser::runSearch);
+    for (QRadioButton* option : {patientOption, studyOption})
+        connect(option, &QRadioButton::clicked, this, &DatabaseBrowser::changeSearchMode);
+    connect(resultList->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &DatabaseBrowser::sortByColumn);
+    connect(resultList, &QTableView::doubleClicked, this, &DatabaseBrowser::openSelectedImageList);
+    connect(takePatientAction, &QAction::triggered, this, &DatabaseBrowser::takeSelectedPatient);
+    connect(openImagesAction, &QAction::triggered, this, &DatabaseBrowser::openSelectedImageList);
     connect(&search_, &BrowserSearch::rowsFound, this, &DatabaseBrowser::rowsFound);
     connect(&search_, &BrowserSearch::finished, this, [this] { searchEnded(); });
     connect(&search_, &BrowserSearch::failed, this, [this](int number, const QString& description) {
@@ -49,7 +49,7 @@ DatabaseBrowser::DatabaseBrowser(DatabaseWindowContext& context, QWidget* parent
     });
 
     // The mode of the last run: "Query"/"SearchByPatient" non-zero is the patient search.
-    optSearchBy[ctx_.settings.SearchByPatient != 0 ? 0 : 1]->setChecked(true);
+    (ctx_.settings.SearchByPatient != 0 ? patientOption : studyOption)->setChecked(true);
     showPeriodControls();
     loadCaptions();
 }
@@ -70,43 +70,48 @@ void DatabaseBrowser::buildControls()
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    lblSearchBy = label("lblSearchBy", "Search by:");
+    searchByLabel = label("lblSearchBy", "Search by:");
     auto* modes = new QHBoxLayout;
     auto* group = new QButtonGroup(this);
-    const char* const optionTexts[] = {"Patient", "Study"};
-    for (int i = 0; i < 2; ++i) {
-        optSearchBy[i] = new QRadioButton(QString::fromLatin1(optionTexts[i]), this);
-        optSearchBy[i]->setObjectName(QStringLiteral("optSearchBy_%1").arg(i));
-        group->addButton(optSearchBy[i], i);
-        modes->addWidget(optSearchBy[i]);
-    }
+    const auto option = [&](int index, const char* text) {
+        auto* o = new QRadioButton(QString::fromLatin1(text), this);
+        o->setObjectName(QStringLiteral("optSearchBy_%1").arg(index));
+        group->addButton(o, index);
+        modes->addWidget(o);
+        return o;
+    };
+    patientOption = option(0, "Patient");
+    studyOption = option(1, "Study");
     modes->addStretch(1);
-    fields->addWidget(lblSearchBy, 0, 0);
+    fields->addWidget(searchByLabel, 0, 0);
     fields->addLayout(modes, 0, 1);
 
-    lblOwnerName = label("lblOwnerName", "Name:");
-    lblPatientID = label("lblPatientID", "Patient ID:");
-    for (int i = 0; i < 2; ++i) {
-        txtSearch[i] = new QLineEdit(this);
-        txtSearch[i]->setObjectName(QStringLiteral("txtSearch_%1").arg(i));
-        txtSearch[i]->setClearButtonEnabled(true);
-    }
-    lblOwnerName->setBuddy(txtSearch[0]);
-    lblPatientID->setBuddy(txtSearch[1]);
-    fields->addWidget(lblOwnerName, 1, 0);
-    fields->addWidget(txtSearch[0], 1, 1);
-    fields->addWidget(lblPatientID, 2, 0);
-    fields->addWidget(txtSearch[1], 2, 1);
+    nameLabel = label("lblOwnerName", "Name:");
+    idLabel = label("lblPatientID", "Patient ID:");
+    const auto box = [this](int index) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QStringLiteral("txtSearch_%1").arg(index));
+        b->setClearButtonEnabled(true);
+        return b;
+    };
+    nameBox = box(0);
+    idBox = box(1);
+    nameLabel->setBuddy(nameBox);
+    idLabel->setBuddy(idBox);
+    fields->addWidget(nameLabel, 1, 0);
+    fields->addWidget(nameBox, 1, 1);
+    fields->addWidget(idLabel, 2, 0);
+    fields->addWidget(idBox, 2, 1);
 
-    lblPeriod = label("lblPeriod", "Exam. date:");
-    cboPeriod = new QComboBox(this);
-    cboPeriod->setObjectName(QStringLiteral("cboPeriod"));
+    periodLabel = label("lblPeriod", "Exam. date:");
+    periodBox = new QComboBox(this);
+    periodBox->setObjectName(QStringLiteral("cboPeriod"));
     for (const char* entry : {"All", "Today", "Yesterday", "Last 7 days", "Last 30 days"})
-        cboPeriod->addItem(QString::fromLatin1(entry));
-    TypingBlocker::install(cboPeriod);
-    lblPeriod->setBuddy(cboPeriod);
-    fields->addWidget(lblPeriod, 3, 0);
-    fields->addWidget(cboPeriod, 3, 1);
+        periodBox->addItem(QString::fromLatin1(entry));
+    TypingBlocker::install(periodBox);
+    periodLabel->setBuddy(periodBox);
+    fields->addWidget(periodLabel, 3, 0);
+    fields->addWidget(periodBox, 3, 1);
     fields->setColumnStretch(1, 1);
     layout->addLayout(fields);
 
@@ -115,52 +120,51 @@ void DatabaseBrowser::buildControls()
     searchProgress->setObjectName(QStringLiteral("searchProgress"));
     searchProgress->setRange(0, 0);  // busy: how long a search takes is not known before it ends
     searchProgress->setTextVisible(false);
-    searchProgress->setMaximumHeight(cboPeriod->sizeHint().height() / 2);
+    searchProgress->setMaximumHeight(periodBox->sizeHint().height() / 2);
     searchProgress->setVisible(false);
-    cmdSearch = new QPushButton(QStringLiteral("Search"), this);
-    cmdSearch->setObjectName(QStringLiteral("cmdSearch"));
+    searchButton = new QPushButton(QStringLiteral("Search"), this);
+    searchButton->setObjectName(QStringLiteral("cmdSearch"));
     searchRow->addWidget(searchProgress, 1);
     searchRow->addStretch(0);
-    searchRow->addWidget(cmdSearch);
+    searchRow->addWidget(searchButton);
     layout->addLayout(searchRow);
 
-    lvDatabase = new QTableView(this);
-    lvDatabase->setObjectName(QStringLiteral("lvDatabase"));
-    lvDatabase->setModel(&model_);
-    lvDatabase->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvDatabase->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvDatabase->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvDatabase->verticalHeader()->hide();
-    lvDatabase->verticalHeader()->setDefaultSectionSize(lvDatabase->fontMetrics().height() + 6);
-    lvDatabase->horizontalHeader()->setSectionsClickable(true);
-    lvDatabase->horizontalHeader()->setHighlightSections(false);
-    lvDatabase->horizontalHeader()->setStretchLastSection(true);
-    lvDatabase->setWordWrap(false);
-    lvDatabase->viewport()->installEventFilter(this);
-    layout->addWidget(lvDatabase, 1);
+    resultList = new QTableView(this);
+    resultList->setObjectName(QStringLiteral("lvDatabase"));
+    resultList->setModel(&model_);
+    resultList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultList->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultList->verticalHeader()->hide();
+    resultList->verticalHeader()->setDefaultSectionSize(resultList->fontMetrics().height() + 6);
+    resultList->horizontalHeader()->setSectionsClickable(true);
+    resultList->horizontalHeader()->setHighlightSections(false);
+    resultList->horizontalHeader()->setStretchLastSection(true);
+    resultList->setWordWrap(false);
+    resultList->viewport()->installEventFilter(this);
+    layout->addWidget(resultList, 1);
 
-    PopDB = new QMenu(this);
-    PopDB->setObjectName(QStringLiteral("PopDB"));
-    PopDBSet = PopDB->addAction(QStringLiteral("Set as patient data"));
-    PopDBSet->setObjectName(QStringLiteral("PopDBSet"));
-    PopDBImages = PopDB->addAction(QStringLiteral("Open image list"));
-    PopDBImages->setObjectName(QStringLiteral("PopDBImages"));
+    rowMenu = new QMenu(this);
+    rowMenu->setObjectName(QStringLiteral("PopDB"));
+    takePatientAction = rowMenu->addAction(QStringLiteral("Set as patient data"));
+    takePatientAction->setObjectName(QStringLiteral("PopDBSet"));
+    openImagesAction = rowMenu->addAction(QStringLiteral("Open image list"));
+    openImagesAction->setObjectName(QStringLiteral("PopDBImages"));
 }
 
 void DatabaseBrowser::loadCaptions()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
     CaptionLoader captions(ctx_.texts);
-    for (int i = 0; i < 2; ++i)
-        captions.component(QStringLiteral("optSearchBy_item%1").arg(i + 1),
-                           [this, i](const QString& t) { optSearchBy[i]->setText(t); });
-    for (int i = 0; i < cboPeriod->count(); ++i)
+    captions.component(QStringLiteral("optSearchBy_item1"), [this](const QString& t) { patientOption->setText(t); });
+    captions.component(QStringLiteral("optSearchBy_item2"), [this](const QString& t) { studyOption->setText(t); });
+    for (int i = 0; i < periodBox->count(); ++i)
         captions.component(QStringLiteral("cboPeriod_item%1").arg(i + 1),
-                           [this, i](const QString& t) { cboPeriod->setItemText(i, t); });
-    captions.component(cmdSearch->objectName(), [this](const QString& t) { cmdSearch->setText(t); });
-    for (QLabel* l : {lblSearchBy, lblOwnerName, lblPatientID, lblPeriod})
+                           [this, i](const QString& t) { periodBox->setItemText(i, t); });
+    captions.component(searchButton->objectName(), [this](const QString& t) { searchButton->setText(t); });
+    for (QLabel* l : {searchByLabel, nameLabel, idLabel, periodLabel})
         captions.title(l->objectName(), [l](const QString& t) { l->setText(t); });
-    for (QAction* a : {PopDBSet, PopDBImages})
+    for (QAction* a : {takePatientAction, openImagesAction})
         captions.component(a->objectName(), [a](const QString& t) { a->setText(t); });
     captions.logFirstFailure(guard);
     // The name columns carry the labels of the patient list.
@@ -170,29 +174,29 @@ void DatabaseBrowser::loadCaptions()
 
 void DatabaseBrowser::showPeriodControls()
 {
-    const bool studies = optSearchBy[1]->isChecked();
-    cboPeriod->setEnabled(studies);
-    cboPeriod->setVisible(studies);
-    lblPeriod->setVisible(studies);
+    const bool studies = studyOption->isChecked();
+    periodBox->setEnabled(studies);
+    periodBox->setVisible(studies);
+    periodLabel->setVisible(studies);
 }
 
-void DatabaseBrowser::optSearchBy_Click()
+void DatabaseBrowser::changeSearchMode()
 {
-    const int byPatient = optSearchBy[0]->isChecked() ? 1 : 0;
+    const int byPatient = patientOption->isChecked() ? 1 : 0;
     ctx_.store.setText(QStringLiteral("Query"), QStringLiteral("SearchByPatient"), QString::number(byPatient));
     ctx_.settings.SearchByPatient = qint16(byPatient);
     showPeriodControls();
 }
 
-void DatabaseBrowser::cmdSearch_Click()
+void DatabaseBrowser::runSearch()
 {
-    if (txtSearch[0]->text().isEmpty())
-        txtSearch[0]->setText(QStringLiteral("*"));
+    if (nameBox->text().isEmpty())
+        nameBox->setText(QStringLiteral("*"));
     BrowserQuery query;
-    query.mode = optSearchBy[0]->isChecked() ? BrowserQuery::Mode::Patients : BrowserQuery::Mode::Studies;
-    query.nameText = txtSearch[0]->text();
-    query.idText = txtSearch[1]->text();
-    query.period = cboPeriod->currentIndex();
+    query.mode = patientOption->isChecked() ? BrowserQuery::Mode::Patients : BrowserQuery::Mode::Studies;
+    query.nameText = nameBox->text();
+    query.idText = idBox->text();
+    query.period = periodBox->currentIndex();
     searchedMode_ = query.mode;
     columnTitleSet_ = false;
     if (query.mode == BrowserQuery::Mode::Studies) {
@@ -223,27 +227,27 @@ void DatabaseBrowser::searchEnded()
     searchProgress->setVisible(false);
 }
 
-void DatabaseBrowser::lvDatabase_ColumnClick(int column)
+void DatabaseBrowser::sortByColumn(int column)
 {
     model_.sortByColumn(column);
 }
 
 int DatabaseBrowser::selectedRow() const
 {
-    const QModelIndexList rows = lvDatabase->selectionModel()->selectedRows();
+    const QModelIndexList rows = resultList->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 bool DatabaseBrowser::eventFilter(QObject* watched, QEvent* event)
 {
     // The right button on a row selects it and opens PopDB at the mouse.
-    if (watched == lvDatabase->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == resultList->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            const QModelIndex index = lvDatabase->indexAt(mouse->position().toPoint());
+            const QModelIndex index = resultList->indexAt(mouse->position().toPoint());
             if (index.isValid()) {
-                lvDatabase->selectRow(index.row());
-                PopDB->popup(mouse->globalPosition().toPoint());
+                resultList->selectRow(index.row());
+                rowMenu->popup(mouse->globalPosition().toPoint());
             }
             return true;
         }
@@ -251,7 +255,7 @@ bool DatabaseBrowser::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DatabaseBrowser::lvDatabase_DblClick()
+void DatabaseBrowser::openSelectedImageList()
 {
     ErrorGuard guard(ctx_.logger, ImageListSource);
     guard.step([&] {
@@ -281,12 +285,12 @@ void DatabaseBrowser::openImageList(const ImageListQuery& query, const QString& 
     connect(form, &ImagesForm::removeFromStrip, this, &DatabaseBrowser::removeImageFromStrip);
     connect(form, &ImagesForm::batchOpenChanged, this, &DatabaseBrowser::batchOpenChanged);
     imagesForm_ = form;
-    form->Form_Load();
+    form->load();
     emit imageListOpened();
     form->show();
 }
 
-void DatabaseBrowser::PopDBSet_Click()
+void DatabaseBrowser::takeSelectedPatient()
 {
     const int index = selectedRow();
     if (index < 0)

@@ -41,19 +41,21 @@ public:
     explicit DatabaseBrowser(DatabaseWindowContext& context, QWidget* parent = nullptr);
     ~DatabaseBrowser() override;
 
-    QLabel* lblSearchBy = nullptr;
-    QRadioButton* optSearchBy[2] = {nullptr, nullptr};
-    QLabel* lblOwnerName = nullptr;
-    QLabel* lblPatientID = nullptr;
-    QLineEdit* txtSearch[2] = {nullptr, nullptr};
-    QLabel* lblPeriod = nullptr;
-    QComboBox* cboPeriod = nullptr;
-    QPushButton* cmdSearch = nullptr;
+    QLabel* searchByLabel = nullptr;
+    QRadioButton* patientOption = nullptr;
+    QRadioButton* studyOption = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLabel* idLabel = nullptr;
+    QLineEdit* nameBox = nullptr;
+    QLineEdit* idBox = nullptr;
+    QLabel* periodLabel = nullptr;
+    QComboBox* periodBox = nullptr;
+    QPushButton* searchButton = nullptr;
     QProgressBar* searchProgress = nullptr;
-    QTableView* lvDatabase = nullptr;
-    QMenu* PopDB = nullptr;
-    QAction* PopDBSet = nullptr;
-    QAction* PopDBImages = nullptr;
+    QTableView* resultList = nullptr;
+    QMenu* rowMenu = nullptr;
+    QAction* takePatientAction = nullptr;
+    QAction* openImagesAction = nullptr;
 
     DatabaseBrowserModel& model() { return model_; }
     BrowserSearch& search() { return search_; }
@@ -64,12 +66,11 @@ public:
     // follow the patient panel's labels.
     void loadCaptions();
 
-    void cmdSearch_Click();
-    void optSearchBy_Click();
-    void lvDatabase_ColumnClick(int column);
-    void lvDatabase_DblClick();
-    void PopDBSet_Click();
-    void PopDBImages_Click() { lvDatabase_DblClick(); }
+    void runSearch();
+    void changeSearchMode();
+    void sortByColumn(int column);
+    void openSelectedImageList();
+    void takeSelectedPatient();
     // Opens the image list of a row, owned by the main window; the previous
     // image list closes first.
     void openImageList(const ImageListQuery& query, const QString& caption);

@@ -58,79 +58,79 @@ void FieldEditForm::buildControls()
     const char* const labels[9] = {"Owner Name *", "PatientID *",  "Patient Name *", "Date of Birth *", "Sex *",
                                    "Accession",    "Bodypart",     "Description",    ""};
     for (int i = 0; i < 9; ++i) {
-        Label1[i] = new QLabel(QString::fromLatin1(labels[i]), this);
-        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        Label1[i]->installEventFilter(this);
+        fieldLabels[i] = new QLabel(QString::fromLatin1(labels[i]), this);
+        fieldLabels[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        fieldLabels[i]->installEventFilter(this);
     }
     for (int i = 0; i < 7; ++i) {
-        txtInput[i] = new QLineEdit(this);
-        txtInput[i]->setObjectName(QStringLiteral("txtInput_%1").arg(i));
-        txtInput[i]->installEventFilter(this);
-        connect(txtInput[i], &QLineEdit::textEdited, this, [this, i] { markMissing(txtInput[i], false); });
+        inputs[i] = new QLineEdit(this);
+        inputs[i]->setObjectName(QStringLiteral("txtInput_%1").arg(i));
+        inputs[i]->installEventFilter(this);
+        connect(inputs[i], &QLineEdit::textEdited, this, [this, i] { markMissing(inputs[i], false); });
     }
     // Ten characters hold a numeric date; the box also holds the station's own
     // short date when its format is longer (month names).
     int longest = 10;
     for (int month = 1; month <= 12; ++month)
         longest = std::max(longest, int(DateTexts::shortDate(QDate(2000, month, 28)).size()));
-    txtInput[BirthDate]->setMaxLength(longest);
-    cboSex = new QComboBox(this);
-    cboSex->setObjectName(QStringLiteral("cboSex"));
-    TypingBlocker::install(cboSex);
-    Label2 = new QLabel(this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFixedSize(16, 16);
-    Label2->installEventFilter(this);
+    inputs[BirthDate]->setMaxLength(longest);
+    sexBox = new QComboBox(this);
+    sexBox->setObjectName(QStringLiteral("cboSex"));
+    TypingBlocker::install(sexBox);
+    testDataLabel = new QLabel(this);
+    testDataLabel->setObjectName(QStringLiteral("Label2"));
+    testDataLabel->setFixedSize(16, 16);
+    testDataLabel->installEventFilter(this);
 
     auto* fields = new QGridLayout;
     for (int row = 0; row < 8; ++row) {
-        fields->addWidget(Label1[row], row, 0);
-        QWidget* box = InputOfRow[row] < 0 ? static_cast<QWidget*>(cboSex) : txtInput[InputOfRow[row]];
-        Label1[row]->setBuddy(box);
+        fields->addWidget(fieldLabels[row], row, 0);
+        QWidget* box = InputOfRow[row] < 0 ? static_cast<QWidget*>(sexBox) : inputs[InputOfRow[row]];
+        fieldLabels[row]->setBuddy(box);
         fields->addWidget(box, row, 1, 1, row == 3 ? 1 : 2);
     }
-    fields->addWidget(Label1[8], 3, 2);
+    fields->addWidget(fieldLabels[8], 3, 2);
     fields->setColumnStretch(1, 1);
 
-    cmdApply = new QPushButton(QStringLiteral("Apply"), this);
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdQuery = new QPushButton(QStringLiteral("Query"), this);
-    cmdQuery->setObjectName(QStringLiteral("cmdQuery"));
-    cmdTags = new QPushButton(QStringLiteral("More >>"), this);
-    cmdTags->setObjectName(QStringLiteral("cmdTags"));
+    applyButton = new QPushButton(QStringLiteral("Apply"), this);
+    applyButton->setObjectName(QStringLiteral("cmdApply"));
+    applyButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    queryButton = new QPushButton(QStringLiteral("Query"), this);
+    queryButton->setObjectName(QStringLiteral("cmdQuery"));
+    tagsButton = new QPushButton(QStringLiteral("More >>"), this);
+    tagsButton->setObjectName(QStringLiteral("cmdTags"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label2);
-    buttons->addWidget(cmdQuery);
-    buttons->addWidget(cmdTags);
+    buttons->addWidget(testDataLabel);
+    buttons->addWidget(queryButton);
+    buttons->addWidget(tagsButton);
     buttons->addStretch(1);
-    buttons->addWidget(cmdApply);
-    buttons->addWidget(cmdCancel);
+    buttons->addWidget(applyButton);
+    buttons->addWidget(cancelButton);
 
     auto* left = new QVBoxLayout;
     left->addLayout(fields);
     left->addStretch(1);
     left->addLayout(buttons);
-    Frame1 = new OptionalTagsEditor(this);
-    Frame1->hide();
+    tagsEditor = new OptionalTagsEditor(this);
+    tagsEditor->hide();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addWidget(Frame1, 1);
+    layout->addWidget(tagsEditor, 1);
     setFixedWidth(Twips::toPixels(NarrowWidthTwips));
 
     // Patient ID first, then the rows in their order.
-    QWidget* order[] = {txtInput[PatientId], txtInput[LastName], txtInput[FirstName], txtInput[BirthDate], cboSex,
-                        txtInput[AccessionNumber], txtInput[BodyPart], txtInput[StudyDescription], cmdApply,
-                        cmdCancel};
+    QWidget* order[] = {inputs[PatientId], inputs[LastName], inputs[FirstName], inputs[BirthDate], sexBox,
+                        inputs[AccessionNumber], inputs[BodyPart], inputs[StudyDescription], applyButton,
+                        cancelButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    connect(cmdApply, &QPushButton::clicked, this, &FieldEditForm::cmdApply_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdQuery, &QPushButton::clicked, this, &FieldEditForm::cmdQuery_Click);
-    connect(cmdTags, &QPushButton::clicked, this, &FieldEditForm::cmdTags_Click);
+    connect(applyButton, &QPushButton::clicked, this, &FieldEditForm::apply);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(queryButton, &QPushButton::clicked, this, &FieldEditForm::queryPatient);
+    connect(tagsButton, &QPushButton::clicked, this, &FieldEditForm::toggleTagsFrame);
 }
 
 void FieldEditForm::applyPlacement(int mainTabsLeft)
@@ -146,24 +146,24 @@ void FieldEditForm::loadCaptions()
 {
     ErrorGuard guard(ctx_.logger, LoadSource);
     CaptionLoader captions(ctx_.texts);
-    for (QPushButton* b : {cmdApply, cmdCancel, cmdQuery})
+    for (QPushButton* b : {applyButton, cancelButton, queryButton})
         captions.component(b->objectName(), [b](const QString& t) { b->setText(t); });
     captions.logFirstFailure(guard);
-    Frame1->loadCaptions(ctx_.texts);
+    tagsEditor->loadCaptions(ctx_.texts);
 }
 
-void FieldEditForm::Form_Load(const QString& caption)
+void FieldEditForm::load(const QString& caption)
 {
     ErrorGuard guard(ctx_.logger, LoadSource);
-    guard.step([&] { Frame1->setRows(mainTags_); });
+    guard.step([&] { tagsEditor->setRows(mainTags_); });
     guard.step([&] {
-        Label1[8]->setText(QStringLiteral("[ ") + DateTexts::shortDate(today()) + QStringLiteral(" ]"));
+        fieldLabels[8]->setText(QStringLiteral("[ ") + DateTexts::shortDate(today()) + QStringLiteral(" ]"));
         lookupId_.clear();
     });
     loadCaptions();
     guard.step([&] {
-        cboSex->addItems({QStringLiteral("M"), QStringLiteral("F"), QStringLiteral("O")});
-        cboSex->setCurrentIndex(0);
+        sexBox->addItems({QStringLiteral("M"), QStringLiteral("F"), QStringLiteral("O")});
+        sexBox->setCurrentIndex(0);
     });
     guard.step([&] {
         if (mode_ != Mode::EditPatient)
@@ -171,20 +171,20 @@ void FieldEditForm::Form_Load(const QString& caption)
         openingId_ = ctx_.panel.value(PatientPanel::PatientID);
         for (int row = 1; row <= PatientPanel::RowCount; ++row) {
             if (InputOfRow[row - 1] >= 0)
-                txtInput[InputOfRow[row - 1]]->setText(ctx_.panel.value(row));
+                inputs[InputOfRow[row - 1]]->setText(ctx_.panel.value(row));
         }
     });
     guard.step([&] {
         for (int row = 1; row <= PatientPanel::RowCount; ++row) {
             const QString label = ctx_.panel.label(row);
             if (!label.isEmpty())
-                Label1[row - 1]->setText(label);
+                fieldLabels[row - 1]->setText(label);
         }
     });
     guard.step([&] {
-        const int sex = cboSex->findText(ctx_.panel.value(PatientPanel::Sex).toUpper());
+        const int sex = sexBox->findText(ctx_.panel.value(PatientPanel::Sex).toUpper());
         if (sex >= 0)
-            cboSex->setCurrentIndex(sex);
+            sexBox->setCurrentIndex(sex);
     });
     if (!caption.isEmpty())
         setWindowTitle(caption);
@@ -195,45 +195,45 @@ void FieldEditForm::Form_Load(const QString& caption)
 void FieldEditForm::prepareIdBox()
 {
     const bool unique = ctx_.settings.UniquePatientID == 1;
-    txtInput[PatientId]->setEnabled(true);
+    inputs[PatientId]->setEnabled(true);
     if (mode_ == Mode::NewPatient && unique) {
         // A number beyond 16 bits is logged and leaves the box for typing.
         counterLoaded_ = counter_.load();
         if (counterLoaded_) {
-            txtInput[PatientId]->setText(QString::number(counter_.value()));
-            txtInput[PatientId]->setEnabled(false);
+            inputs[PatientId]->setText(QString::number(counter_.value()));
+            inputs[PatientId]->setEnabled(false);
         }
     } else if (mode_ == Mode::EditPatient && unique) {
-        txtInput[PatientId]->setEnabled(false);
+        inputs[PatientId]->setEnabled(false);
     }
     if (unique || mode_ == Mode::EditPatient)
-        lookupId_ = txtInput[PatientId]->text();
+        lookupId_ = inputs[PatientId]->text();
 }
 
 PatientEntry FieldEditForm::entry() const
 {
     PatientEntry e;
-    e.lastName = txtInput[LastName]->text();
-    e.patientId = txtInput[PatientId]->text();
-    e.firstName = txtInput[FirstName]->text();
-    e.birthDate = txtInput[BirthDate]->text();
-    e.sex = cboSex->currentText();
-    e.accessionNumber = txtInput[AccessionNumber]->text();
-    e.bodyPart = txtInput[BodyPart]->text();
-    e.studyDescription = txtInput[StudyDescription]->text();
+    e.lastName = inputs[LastName]->text();
+    e.patientId = inputs[PatientId]->text();
+    e.firstName = inputs[FirstName]->text();
+    e.birthDate = inputs[BirthDate]->text();
+    e.sex = sexBox->currentText();
+    e.accessionNumber = inputs[AccessionNumber]->text();
+    e.bodyPart = inputs[BodyPart]->text();
+    e.studyDescription = inputs[StudyDescription]->text();
     return e;
 }
 
 void FieldEditForm::takeQueryHit(const PatientEntry& hit)
 {
-    txtInput[LastName]->setText(hit.lastName);
-    txtInput[PatientId]->setText(hit.patientId);
-    txtInput[FirstName]->setText(hit.firstName);
-    txtInput[BirthDate]->setText(hit.birthDate);
+    inputs[LastName]->setText(hit.lastName);
+    inputs[PatientId]->setText(hit.patientId);
+    inputs[FirstName]->setText(hit.firstName);
+    inputs[BirthDate]->setText(hit.birthDate);
     normaliseBirthDate();
-    const int sex = cboSex->findText(hit.sex.toUpper());
+    const int sex = sexBox->findText(hit.sex.toUpper());
     if (sex >= 0)
-        cboSex->setCurrentIndex(sex);
+        sexBox->setCurrentIndex(sex);
 }
 
 void FieldEditForm::markMissing(QLineEdit* box, bool missing)
@@ -243,7 +243,7 @@ void FieldEditForm::markMissing(QLineEdit* box, bool missing)
     box->setPalette(pal);
 }
 
-void FieldEditForm::cmdApply_Click()
+void FieldEditForm::apply()
 {
     if (mode_ == Mode::NewPatient) {
         // A new patient starts a new study, also when the entries turn out incomplete.
@@ -257,8 +257,8 @@ void FieldEditForm::cmdApply_Click()
     if (!missing.isEmpty()) {
         QString list;
         for (PatientDataEntry::Field field : missing) {
-            list += Label1[field]->text() + QStringLiteral("\r\n");
-            markMissing(txtInput[field], true);
+            list += fieldLabels[field]->text() + QStringLiteral("\r\n");
+            markMissing(inputs[field], true);
         }
         QMessageBox::warning(this, ctx_.identity.ApplicationTitle,
                              ctx_.messages.text(42) + QStringLiteral("\r\n") + list);
@@ -319,7 +319,7 @@ bool FieldEditForm::applyEntries(const PatientEntry& e)
 void FieldEditForm::SaveTags()
 {
     try {
-        const QList<DicomTagRow> rows = Frame1->rows();
+        const QList<DicomTagRow> rows = tagsEditor->rows();
         DicomTagFile::save(ctx_.appFolder, rows);
         mainTags_ = rows;
         emit tagsSaved();
@@ -331,7 +331,7 @@ void FieldEditForm::SaveTags()
     }
 }
 
-void FieldEditForm::cmdQuery_Click()
+void FieldEditForm::queryPatient()
 {
     const PatientEntry e = entry();
     const bool enough = e.birthDate.size() > 2 || e.firstName.size() > 2 || e.patientId.size() > 2
@@ -348,55 +348,55 @@ void FieldEditForm::cmdQuery_Click()
     QMessageBox::warning(this, ctx_.identity.ApplicationTitle, text);
 }
 
-void FieldEditForm::cmdTags_Click()
+void FieldEditForm::toggleTagsFrame()
 {
     const bool wide = !isWide();
-    Frame1->setVisible(wide);
+    tagsEditor->setVisible(wide);
     setFixedWidth(Twips::toPixels(wide ? WideWidthTwips : NarrowWidthTwips));
     CaptionLoader captions(ctx_.texts);
-    cmdTags->setText(wide ? QStringLiteral("<< Less") : QStringLiteral("More >>"));
+    tagsButton->setText(wide ? QStringLiteral("<< Less") : QStringLiteral("More >>"));
     captions.component(wide ? QStringLiteral("cmdTags.Less") : QStringLiteral("cmdTags.More"),
-                       [this](const QString& t) { cmdTags->setText(t); });
+                       [this](const QString& t) { tagsButton->setText(t); });
 }
 
 void FieldEditForm::normaliseBirthDate()
 {
-    QLineEdit* box = txtInput[BirthDate];
+    QLineEdit* box = inputs[BirthDate];
     if (!box->text().isEmpty())
         box->setText(PatientEntryAids::normalisedBirthDate(box->text()));
 }
 
 void FieldEditForm::fillTestData()
 {
-    txtInput[LastName]->setText(QStringLiteral("Test"));
-    txtInput[PatientId]->setText(QStringLiteral("123-456-789"));
-    txtInput[FirstName]->setText(QStringLiteral("Test"));
-    txtInput[BirthDate]->setText(DateTexts::shortDate(today()));
-    txtInput[AccessionNumber]->setText(QStringLiteral("12345678"));
-    txtInput[BodyPart]->setText(QStringLiteral("Any"));
-    txtInput[StudyDescription]->setText(QStringLiteral("Test"));
+    inputs[LastName]->setText(QStringLiteral("Test"));
+    inputs[PatientId]->setText(QStringLiteral("123-456-789"));
+    inputs[FirstName]->setText(QStringLiteral("Test"));
+    inputs[BirthDate]->setText(DateTexts::shortDate(today()));
+    inputs[AccessionNumber]->setText(QStringLiteral("12345678"));
+    inputs[BodyPart]->setText(QStringLiteral("Any"));
+    inputs[StudyDescription]->setText(QStringLiteral("Test"));
 }
 
 bool FieldEditForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && watched == txtInput[PatientId] && ctx_.settings.CPR) {
+    if (event->type() == QEvent::KeyPress && watched == inputs[PatientId] && ctx_.settings.CPR) {
         const QString typed = static_cast<QKeyEvent*>(event)->text();
-        QLineEdit* id = txtInput[PatientId];
+        QLineEdit* id = inputs[PatientId];
         if (typed.size() == 1 && PatientEntryAids::cprDashDue(id->text(), typed[0])) {
             const QDate birth = PatientEntryAids::cprBirthDate(id->text());
             id->setText(id->text() + QLatin1Char('-'));
             id->setCursorPosition(7);
             if (birth.isValid())
-                txtInput[BirthDate]->setText(DateTexts::shortDate(birth));
+                inputs[BirthDate]->setText(DateTexts::shortDate(birth));
         }
-    } else if (event->type() == QEvent::FocusOut && std::find(std::begin(txtInput), std::end(txtInput), watched)
-                                                        != std::end(txtInput)) {
+    } else if (event->type() == QEvent::FocusOut && std::find(std::begin(inputs), std::end(inputs), watched)
+                                                        != std::end(inputs)) {
         normaliseBirthDate();
     } else if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Label2)
+        if (watched == testDataLabel)
             fillTestData();
-        else if (std::find(std::begin(Label1), std::end(Label1), watched) != std::end(Label1))
-            txtInput[BirthDate]->setText(DateTexts::shortDate(today()));
+        else if (std::find(std::begin(fieldLabels), std::end(fieldLabels), watched) != std::end(fieldLabels))
+            inputs[BirthDate]->setText(DateTexts::shortDate(today()));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -43,26 +43,26 @@ public:
     FieldEditForm(DatabaseWindowContext& context, Mode mode, QList<DicomTagRow>& mainTags, int mainTabsLeft,
                   QWidget* owner = nullptr);
 
-    QLabel* Label1[9] = {};
-    QLabel* Label2 = nullptr;
-    QLineEdit* txtInput[7] = {};
-    QComboBox* cboSex = nullptr;
-    QPushButton* cmdApply = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdQuery = nullptr;
-    QPushButton* cmdTags = nullptr;
-    OptionalTagsEditor* Frame1 = nullptr;
+    QLabel* fieldLabels[9] = {};
+    QLabel* testDataLabel = nullptr;
+    QLineEdit* inputs[7] = {};
+    QComboBox* sexBox = nullptr;
+    QPushButton* applyButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* queryButton = nullptr;
+    QPushButton* tagsButton = nullptr;
+    OptionalTagsEditor* tagsEditor = nullptr;
 
     // The day of the date hint and shortcuts; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     // The caption is the patient data tab's.
-    void Form_Load(const QString& caption);
-    void cmdApply_Click();
-    void cmdQuery_Click();
-    void cmdTags_Click();
+    void load(const QString& caption);
+    void apply();
+    void queryPatient();
+    void toggleTagsFrame();
     void SaveTags();
-    bool isWide() const { return Frame1->isVisible(); }
+    bool isWide() const { return tagsEditor->isVisible(); }
 
     PatientEntry entry() const;
     // A hit of the patient query goes into the names, ID, birth date and sex.

@@ -40,63 +40,63 @@ ImagesForm::ImagesForm(DatabaseWindowContext& context, ImageListQuery query, QWi
     if (owner)
         setWindowIcon(owner->windowIcon());
     buildControls();
-    connect(cmdOpen, &QPushButton::clicked, this, &ImagesForm::cmdOpen_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(lvImgList, &QTreeWidget::itemDoubleClicked, this, &ImagesForm::lvImgList_DblClick);
-    connect(lvImgList, &QTreeWidget::currentItemChanged, this, &ImagesForm::showPreview);
+    connect(openButton, &QPushButton::clicked, this, &ImagesForm::openSelectedImages);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(imageGrid, &QTreeWidget::itemDoubleClicked, this, &ImagesForm::showImageOfRow);
+    connect(imageGrid, &QTreeWidget::currentItemChanged, this, &ImagesForm::showPreview);
 }
 
 void ImagesForm::buildControls()
 {
     resize(Twips::toPixels(9000), Twips::toPixels(5000));
-    lvImgList = new QTreeWidget(this);
-    lvImgList->setObjectName(QStringLiteral("lvImgList"));
-    lvImgList->setColumnCount(ColumnCount);
-    lvImgList->setRootIsDecorated(false);
-    lvImgList->setUniformRowHeights(true);
-    lvImgList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvImgList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvImgList->setAllColumnsShowFocus(true);
+    imageGrid = new QTreeWidget(this);
+    imageGrid->setObjectName(QStringLiteral("lvImgList"));
+    imageGrid->setColumnCount(ColumnCount);
+    imageGrid->setRootIsDecorated(false);
+    imageGrid->setUniformRowHeights(true);
+    imageGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    imageGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    imageGrid->setAllColumnsShowFocus(true);
     QFont grid(QStringLiteral("Tahoma"), 14);
-    lvImgList->setFont(grid);
+    imageGrid->setFont(grid);
     // Rows twice as high as the font, with the archive mark at that size.
     const int rowHeight = 2 * QFontInfo(grid).pixelSize();
-    lvImgList->setIconSize(QSize(rowHeight - 4, rowHeight - 4));
-    lvImgList->setStyleSheet(QStringLiteral("QTreeWidget::item { height: %1px; }").arg(rowHeight));
-    lvImgList->setColumnHidden(NumberColumn, true);
-    lvImgList->setColumnHidden(UidColumn, true);
-    lvImgList->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Bodypart"),
+    imageGrid->setIconSize(QSize(rowHeight - 4, rowHeight - 4));
+    imageGrid->setStyleSheet(QStringLiteral("QTreeWidget::item { height: %1px; }").arg(rowHeight));
+    imageGrid->setColumnHidden(NumberColumn, true);
+    imageGrid->setColumnHidden(UidColumn, true);
+    imageGrid->setHeaderLabels({QStringLiteral("No."), QStringLiteral("Date"), QStringLiteral("Bodypart"),
                                 QStringLiteral("Archived"), QStringLiteral("InstanceUID")});
 
-    picPreview = new QLabel(this);
-    picPreview->setObjectName(QStringLiteral("picPreview"));
-    picPreview->setFixedSize(125 + 4, 125 + 4);
-    picPreview->setAlignment(Qt::AlignCenter);
-    picPreview->setFrameShape(QFrame::Panel);
-    picPreview->setFrameShadow(QFrame::Sunken);
-    picPreview->hide();
+    preview = new QLabel(this);
+    preview->setObjectName(QStringLiteral("picPreview"));
+    preview->setFixedSize(125 + 4, 125 + 4);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setFrameShape(QFrame::Panel);
+    preview->setFrameShadow(QFrame::Sunken);
+    preview->hide();
 
-    cmdOpen = new QPushButton(QStringLiteral("Open"), this);
-    cmdOpen->setObjectName(QStringLiteral("cmdOpen"));
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    openButton = new QPushButton(QStringLiteral("Open"), this);
+    openButton->setObjectName(QStringLiteral("cmdOpen"));
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("cmdClose"));
 
     auto* layout = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    body->addWidget(lvImgList, 1);
+    body->addWidget(imageGrid, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(picPreview);
+    side->addWidget(preview);
     side->addStretch(1);
     body->addLayout(side);
     layout->addLayout(body, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(cmdOpen);
-    buttons->addWidget(cmdClose);
+    buttons->addWidget(openButton);
+    buttons->addWidget(closeButton);
     layout->addLayout(buttons);
 
     // The window sees the keys before its controls.
-    for (QWidget* w : std::initializer_list<QWidget*>{this, lvImgList, picPreview, cmdOpen, cmdClose})
+    for (QWidget* w : std::initializer_list<QWidget*>{this, imageGrid, preview, openButton, closeButton})
         w->installEventFilter(this);
 
     const QString icons = ctx_.appFolder + QStringLiteral("/icons/");
@@ -108,11 +108,11 @@ void ImagesForm::loadCaptions()
 {
     ErrorGuard guard(ctx_.logger, LoadSource);
     CaptionLoader captions(ctx_.texts);
-    for (QPushButton* b : {cmdClose, cmdOpen})
+    for (QPushButton* b : {closeButton, openButton})
         captions.component(b->objectName(), [b](const QString& t) { b->setText(t); });
     for (int column = 1; column <= 4; ++column)
         captions.component(QStringLiteral("lvImgList.Column_%1").arg(column), [this, column](const QString& t) {
-            lvImgList->headerItem()->setText(column - 1, t);
+            imageGrid->headerItem()->setText(column - 1, t);
         });
     captions.logFirstFailure(guard);
 }
@@ -128,7 +128,7 @@ void ImagesForm::applyPlacement()
     }
 }
 
-void ImagesForm::Form_Load()
+void ImagesForm::load()
 {
     ErrorGuard guard(ctx_.logger, LoadSource);
     guard.step([&] { applyPlacement(); });
@@ -149,16 +149,16 @@ void ImagesForm::Form_Load()
             row->setText(UidColumn, image.InstanceUID);
             rows << row;
         }
-        lvImgList->addTopLevelItems(rows);
+        imageGrid->addTopLevelItems(rows);
     });
     for (int column = NumberColumn; column <= ArchivedColumn; ++column)
-        lvImgList->resizeColumnToContents(column);
+        imageGrid->resizeColumnToContents(column);
     ctx_.database.ClosePatientDatabase();
 }
 
 QString ImagesForm::uidOf(int row) const
 {
-    const QTreeWidgetItem* item = lvImgList->topLevelItem(row);
+    const QTreeWidgetItem* item = imageGrid->topLevelItem(row);
     return item ? item->text(UidColumn) : QString();
 }
 
@@ -173,14 +173,14 @@ QString ImagesForm::storedImage(const QString& uid) const
     return path;
 }
 
-void ImagesForm::cmdOpen_Click()
+void ImagesForm::openSelectedImages()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("ImagesFrom cmdOpen_Click"));
-    cmdOpen->setEnabled(false);
+    openButton->setEnabled(false);
     QList<QTreeWidgetItem*> selected;
-    for (int i = 0; i < lvImgList->topLevelItemCount(); ++i) {
-        if (lvImgList->topLevelItem(i)->isSelected())
-            selected << lvImgList->topLevelItem(i);
+    for (int i = 0; i < imageGrid->topLevelItemCount(); ++i) {
+        if (imageGrid->topLevelItem(i)->isSelected())
+            selected << imageGrid->topLevelItem(i);
     }
     const bool batch = selected.size() > 1;
     if (batch)
@@ -194,39 +194,39 @@ void ImagesForm::cmdOpen_Click()
     }
     if (batch)
         emit batchOpenChanged(false);
-    cmdOpen->setEnabled(true);
+    openButton->setEnabled(true);
 }
 
-void ImagesForm::lvImgList_DblClick(QTreeWidgetItem* row)
+void ImagesForm::showImageOfRow(QTreeWidgetItem* row)
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("ImagesFrom lvImgList_DblClick"));
     if (!row)
         return;
     guard.step([&] {
-        ctx_.study.ImageNumber = lvImgList->topLevelItemCount();
+        ctx_.study.ImageNumber = imageGrid->topLevelItemCount();
         emit showImage(storedImage(row->text(UidColumn)));
     });
 }
 
 void ImagesForm::showPreview()
 {
-    const QTreeWidgetItem* row = lvImgList->currentItem();
+    const QTreeWidgetItem* row = imageGrid->currentItem();
     QPixmap picture;
     if (row && UidPath::isValidUid(row->text(UidColumn)))
         picture = QPixmap(UidPath::fileIn(ctx_.settings.ImageStore, row->text(UidColumn), QStringLiteral(".jpg")));
-    picPreview->setPixmap(picture);
-    picPreview->setVisible(!picture.isNull());
+    preview->setPixmap(picture);
+    preview->setVisible(!picture.isNull());
 }
 
 void ImagesForm::selectAllRows()
 {
-    lvImgList->selectAll();
-    lvImgList->setFocus();
+    imageGrid->selectAll();
+    imageGrid->setFocus();
 }
 
 void ImagesForm::deleteSelectedImages()
 {
-    QList<QTreeWidgetItem*> selected = lvImgList->selectedItems();
+    QList<QTreeWidgetItem*> selected = imageGrid->selectedItems();
     if (selected.isEmpty())
         return;
     if (QMessageBox::question(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(44),
@@ -234,7 +234,7 @@ void ImagesForm::deleteSelectedImages()
         != QMessageBox::Yes)
         return;
     std::sort(selected.begin(), selected.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return lvImgList->indexOfTopLevelItem(a) < lvImgList->indexOfTopLevelItem(b);
+        return imageGrid->indexOfTopLevelItem(a) < imageGrid->indexOfTopLevelItem(b);
     });
     ErrorGuard guard(ctx_.logger, QStringLiteral("ImagesForm lvImgList_KeyDown"));
     QStringList uids;
@@ -266,7 +266,7 @@ bool ImagesForm::eventFilter(QObject* watched, QEvent* event)
             selectAllRows();
             return true;
         }
-        if (key->key() == Qt::Key_Delete && !lvImgList->selectedItems().isEmpty()) {
+        if (key->key() == Qt::Key_Delete && !imageGrid->selectedItems().isEmpty()) {
             deleteSelectedImages();
             return true;
         }

@@ -27,14 +27,14 @@ public:
 
     ImagesForm(DatabaseWindowContext& context, ImageListQuery query, QWidget* owner = nullptr);
 
-    QTreeWidget* lvImgList = nullptr;
-    QLabel* picPreview = nullptr;
-    QPushButton* cmdOpen = nullptr;
-    QPushButton* cmdClose = nullptr;
+    QTreeWidget* imageGrid = nullptr;
+    QLabel* preview = nullptr;
+    QPushButton* openButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
-    void Form_Load();
-    void cmdOpen_Click();
-    void lvImgList_DblClick(QTreeWidgetItem* row);
+    void load();
+    void openSelectedImages();
+    void showImageOfRow(QTreeWidgetItem* row);
     // Ctrl+A selects every row; Delete asks (message 44) and removes the
     // selected images.
     void selectAllRows();

@@ -12,35 +12,35 @@ namespace station {
 OptionalTagsEditor::OptionalTagsEditor(QWidget* parent) : QGroupBox(QStringLiteral("Optional DICOM Tags"), parent)
 {
     setObjectName(QStringLiteral("Frame1"));
-    lvTags = new QTreeWidget(this);
-    lvTags->setObjectName(QStringLiteral("lvTags"));
-    lvTags->setColumnCount(2);
-    lvTags->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Value")});
-    lvTags->setRootIsDecorated(false);
-    lvTags->header()->setStretchLastSection(true);
+    tagList = new QTreeWidget(this);
+    tagList->setObjectName(QStringLiteral("lvTags"));
+    tagList->setColumnCount(2);
+    tagList->setHeaderLabels({QStringLiteral("Description"), QStringLiteral("Value")});
+    tagList->setRootIsDecorated(false);
+    tagList->header()->setStretchLastSection(true);
     const auto box = [this](const char* name) {
         auto* b = new QLineEdit(this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    txtDesc = box("txtDesc");
-    txtGroup = box("txtGroup");
-    txtElement = box("txtElement");
-    txtValue = box("txtValue");
+    descriptionBox = box("txtDesc");
+    groupNumberBox = box("txtGroup");
+    elementNumberBox = box("txtElement");
+    valueBox = box("txtValue");
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption), this);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
-    cmdAdd = button("cmdAdd", "New");
-    cmdSave = button("cmdSave", "Save");
-    cmdDelete = button("cmdDelete", "Delete");
+    addButton = button("cmdAdd", "New");
+    saveButton = button("cmdSave", "Save");
+    deleteButton = button("cmdDelete", "Delete");
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvTags, 1);
+    layout->addWidget(tagList, 1);
     auto* boxes = new QFormLayout;
     const std::pair<const char*, QLineEdit*> fields[] = {
-        {"lblDesc", txtDesc}, {"lblGroup", txtGroup}, {"lblElement", txtElement}, {"lblValue", txtValue}};
+        {"lblDesc", descriptionBox}, {"lblGroup", groupNumberBox}, {"lblElement", elementNumberBox}, {"lblValue", valueBox}};
     const char* const defaults[] = {"Description", "Group", "Element", "Value"};
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(QString::fromLatin1(defaults[i]), this);
@@ -51,17 +51,17 @@ OptionalTagsEditor::OptionalTagsEditor(QWidget* parent) : QGroupBox(QStringLiter
     }
     layout->addLayout(boxes);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdAdd);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdDelete);
+    buttons->addWidget(addButton);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(deleteButton);
     layout->addLayout(buttons);
 
-    connect(lvTags, &QTreeWidget::itemClicked, this, &OptionalTagsEditor::lvTags_Click);
-    connect(cmdAdd, &QPushButton::clicked, this, &OptionalTagsEditor::cmdAdd_Click);
-    connect(cmdSave, &QPushButton::clicked, this, &OptionalTagsEditor::cmdSave_Click);
-    connect(cmdDelete, &QPushButton::clicked, this, &OptionalTagsEditor::cmdDelete_Click);
-    cmdSave->setEnabled(false);
-    cmdDelete->setEnabled(false);
+    connect(tagList, &QTreeWidget::itemClicked, this, &OptionalTagsEditor::takeSelectedRow);
+    connect(addButton, &QPushButton::clicked, this, &OptionalTagsEditor::newOrAdd);
+    connect(saveButton, &QPushButton::clicked, this, &OptionalTagsEditor::saveRow);
+    connect(deleteButton, &QPushButton::clicked, this, &OptionalTagsEditor::deleteRow);
+    saveButton->setEnabled(false);
+    deleteButton->setEnabled(false);
 }
 
 void OptionalTagsEditor::loadCaptions(LanguageTexts& texts)
@@ -70,14 +70,14 @@ void OptionalTagsEditor::loadCaptions(LanguageTexts& texts)
     captions.component(objectName(), [this](const QString& t) { setTitle(t); });
     captions.component(QStringLiteral("cmdAdd.New"), [this](const QString& t) { newCaption_ = t; });
     captions.component(QStringLiteral("cmdAdd.Add"), [this](const QString& t) { addCaption_ = t; });
-    for (QPushButton* b : {cmdSave, cmdDelete})
+    for (QPushButton* b : {saveButton, deleteButton})
         captions.component(b->objectName(), [b](const QString& t) { b->setText(t); });
     for (QLabel* l : labels_)
         captions.title(l->objectName(), [l](const QString& t) { l->setText(t); });
     captions.title(QStringLiteral("lvTags.Column(1)"),
-                   [this](const QString& t) { lvTags->headerItem()->setText(0, t); });
+                   [this](const QString& t) { tagList->headerItem()->setText(0, t); });
     captions.title(QStringLiteral("lvTags.Column(2)"),
-                   [this](const QString& t) { lvTags->headerItem()->setText(1, t); });
+                   [this](const QString& t) { tagList->headerItem()->setText(1, t); });
     setAddState(addState_);
 }
 
@@ -90,16 +90,16 @@ QTreeWidgetItem* OptionalTagsEditor::item(const DicomTagRow& row)
 
 void OptionalTagsEditor::setRows(const QList<DicomTagRow>& rows)
 {
-    lvTags->clear();
+    tagList->clear();
     for (const DicomTagRow& row : rows)
-        lvTags->addTopLevelItem(item(row));
+        tagList->addTopLevelItem(item(row));
 }
 
 QList<DicomTagRow> OptionalTagsEditor::rows() const
 {
     QList<DicomTagRow> rows;
-    for (int i = 0; i < lvTags->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* it = lvTags->topLevelItem(i);
+    for (int i = 0; i < tagList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = tagList->topLevelItem(i);
         rows << DicomTagRow{it->data(0, Qt::UserRole).toString(), it->text(0), it->text(1)};
     }
     return rows;
@@ -108,71 +108,71 @@ QList<DicomTagRow> OptionalTagsEditor::rows() const
 void OptionalTagsEditor::setAddState(AddState state)
 {
     addState_ = state;
-    cmdAdd->setText(state == AddState::New ? newCaption_ : addCaption_);
+    addButton->setText(state == AddState::New ? newCaption_ : addCaption_);
 }
 
 void OptionalTagsEditor::clearBoxes()
 {
-    for (QLineEdit* b : {txtDesc, txtGroup, txtElement, txtValue})
+    for (QLineEdit* b : {descriptionBox, groupNumberBox, elementNumberBox, valueBox})
         b->clear();
 }
 
-void OptionalTagsEditor::lvTags_Click()
+void OptionalTagsEditor::takeSelectedRow()
 {
-    QTreeWidgetItem* row = lvTags->currentItem();
+    QTreeWidgetItem* row = tagList->currentItem();
     const bool selected = row && row->isSelected();
-    cmdSave->setEnabled(selected);
-    cmdDelete->setEnabled(selected);
+    saveButton->setEnabled(selected);
+    deleteButton->setEnabled(selected);
     if (!selected)
         return;
     setAddState(AddState::New);
     const QString key = row->data(0, Qt::UserRole).toString();
-    txtDesc->setText(row->text(0));
-    txtValue->setText(row->text(1));
-    txtGroup->setText(key.section(QLatin1Char('|'), 0, 0));
-    txtElement->setText(key.section(QLatin1Char('|'), 1));
-    txtValue->setFocus();
+    descriptionBox->setText(row->text(0));
+    valueBox->setText(row->text(1));
+    groupNumberBox->setText(key.section(QLatin1Char('|'), 0, 0));
+    elementNumberBox->setText(key.section(QLatin1Char('|'), 1));
+    valueBox->setFocus();
 }
 
-void OptionalTagsEditor::cmdAdd_Click()
+void OptionalTagsEditor::newOrAdd()
 {
     if (addState_ == AddState::New) {
         clearBoxes();
-        cmdSave->setEnabled(false);
-        cmdDelete->setEnabled(false);
-        lvTags->clearSelection();
-        lvTags->setCurrentItem(nullptr);
-        txtDesc->setFocus();
+        saveButton->setEnabled(false);
+        deleteButton->setEnabled(false);
+        tagList->clearSelection();
+        tagList->setCurrentItem(nullptr);
+        descriptionBox->setFocus();
         setAddState(AddState::Add);
         return;
     }
-    if (!(txtGroup->text().isEmpty() && txtDesc->text().isEmpty() && txtElement->text().isEmpty())) {
-        lvTags->addTopLevelItem(item(DicomTagRow{txtGroup->text() + QLatin1Char('|') + txtElement->text(),
-                                                 txtDesc->text(), txtValue->text()}));
+    if (!(groupNumberBox->text().isEmpty() && descriptionBox->text().isEmpty() && elementNumberBox->text().isEmpty())) {
+        tagList->addTopLevelItem(item(DicomTagRow{groupNumberBox->text() + QLatin1Char('|') + elementNumberBox->text(),
+                                                 descriptionBox->text(), valueBox->text()}));
         clearBoxes();
     }
     setAddState(AddState::New);
 }
 
-void OptionalTagsEditor::cmdSave_Click()
+void OptionalTagsEditor::saveRow()
 {
-    QTreeWidgetItem* row = lvTags->currentItem();
+    QTreeWidgetItem* row = tagList->currentItem();
     if (!row || !row->isSelected())
         return;
-    row->setData(0, Qt::UserRole, txtGroup->text() + QLatin1Char('|') + txtElement->text());
-    row->setText(0, txtDesc->text());
-    row->setText(1, txtValue->text());
+    row->setData(0, Qt::UserRole, groupNumberBox->text() + QLatin1Char('|') + elementNumberBox->text());
+    row->setText(0, descriptionBox->text());
+    row->setText(1, valueBox->text());
 }
 
-void OptionalTagsEditor::cmdDelete_Click()
+void OptionalTagsEditor::deleteRow()
 {
-    QTreeWidgetItem* row = lvTags->currentItem();
+    QTreeWidgetItem* row = tagList->currentItem();
     if (!row || !row->isSelected())
         return;
     clearBoxes();
     delete row;
-    cmdSave->setEnabled(false);
-    cmdDelete->setEnabled(false);
+    saveButton->setEnabled(false);
+    deleteButton->setEnabled(false);
 }
 
 }  // namespace station

@@ -25,14 +25,14 @@ public:
 
     explicit OptionalTagsEditor(QWidget* parent = nullptr);
 
-    QTreeWidget* lvTags = nullptr;
-    QLineEdit* txtDesc = nullptr;
-    QLineEdit* txtGroup = nullptr;
-    QLineEdit* txtElement = nullptr;
-    QLineEdit* txtValue = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdSave = nullptr;
-    QPushButton* cmdDelete = nullptr;
+    QTreeWidget* tagList = nullptr;
+    QLineEdit* descriptionBox = nullptr;
+    QLineEdit* groupNumberBox = nullptr;
+    QLineEdit* elementNumberBox = nullptr;
+    QLineEdit* valueBox = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* deleteButton = nullptr;
 
     void setRows(const QList<DicomTagRow>& rows);
     QList<DicomTagRow> rows() const;
@@ -40,10 +40,10 @@ public:
     // Captions of the frame, its buttons and box labels.
     void loadCaptions(LanguageTexts& texts);
 
-    void lvTags_Click();
-    void cmdAdd_Click();
-    void cmdSave_Click();
-    void cmdDelete_Click();
+    void takeSelectedRow();
+    void newOrAdd();
+    void saveRow();
+    void deleteRow();
 
 private:
     void setAddState(AddState state);

@@ -17,7 +17,7 @@ int PatientDataCommands::openDialog(int mode)
     connect(&dialog, &FieldEditForm::patientApplied, this, &PatientDataCommands::patientApplied);
     connect(&dialog, &FieldEditForm::patientQueryRequested, this, &PatientDataCommands::patientQueryRequested);
     connect(&dialog, &FieldEditForm::tagsSaved, this, &PatientDataCommands::tagsSaved);
-    dialog.Form_Load(mainTabs_ && mainTabs_->count() > 2 ? mainTabs_->tabText(2) : QString());
+    dialog.load(mainTabs_ && mainTabs_->count() > 2 ? mainTabs_->tabText(2) : QString());
     emit dialogOpened(&dialog);
     return dialog.exec();
 }

@@ -34,14 +34,14 @@ struct CleanUpStation : WindowStation {
         for (int i = 1; i <= 10; ++i)
             addImage(QStringLiteral("9.%1").arg(i), "P-1", QDateTime(QDate(2024, 2, 24 + i), QTime(8, 0)));
     }
-    QStringList statusLines(const CleanUpForm& form) const { return form.txtStatus->toPlainText().split('\n'); }
+    QStringList statusLines(const CleanUpForm& form) const { return form.statusBox->toPlainText().split('\n'); }
 };
 
 // A dialog's run, started as the Run button does, to its end.
 void runToTheEnd(CleanUpForm& form)
 {
     QSignalSpy finished(&form.run(), &CleanupRun::finished);
-    QTest::mouseClick(form.cmdRun, Qt::LeftButton);
+    QTest::mouseClick(form.runButton, Qt::LeftButton);
     ASSERT_TRUE(finished.wait(20000));
 }
 }  // namespace
@@ -52,19 +52,19 @@ TEST(CleanUpDialog, AgeRuleOf21DaysOnThe22ndOfMarchDeletesUpToTheFirstAndReports
     s.addTenImages();
     CleanUpForm form(s.ctx, CleanUpForm::Opening::Manual);
     form.today = [] { return Today; };
-    form.Form_Load();
+    form.load();
     form.show();
     EXPECT_EQ(form.windowTitle(), "Clean-up Wizard");
-    EXPECT_EQ(form.cboAction->itemText(0), "Delete images older than 21 days");
-    EXPECT_EQ(form.cboAction->count(), 4);
-    EXPECT_EQ(form.cboCommand->count(), 1);
+    EXPECT_EQ(form.ruleBox->itemText(0), "Delete images older than 21 days");
+    EXPECT_EQ(form.ruleBox->count(), 4);
+    EXPECT_EQ(form.commandBox->count(), 1);
     runToTheEnd(form);
     EXPECT_EQ(form.cutoff(), QDate(2024, 3, 1));
     EXPECT_EQ(s.statusLines(form),
               (QStringList{"Deleting 5 image(s) ...", "5 image(s) deleted.", "Done."}));
-    EXPECT_EQ(form.vbprog->maximum(), 5);
-    EXPECT_EQ(form.vbprog->value(), 5);
-    EXPECT_TRUE(form.cmdRun->isEnabled());
+    EXPECT_EQ(form.progressBar->maximum(), 5);
+    EXPECT_EQ(form.progressBar->value(), 5);
+    EXPECT_TRUE(form.runButton->isEnabled());
     EXPECT_TRUE(form.isVisible());  // AutoDelete is off
     s.db->OpenPatientDatabase();
     EXPECT_EQ(s.db->countImages("9.5"), 0);  // 29 February
@@ -78,13 +78,13 @@ TEST(CleanUpDialog, CancelAfterTheThirdOfTenStopsThereRemovesPatientsLeftEmptyAn
     s.addTenImages();
     s.context().settings.DontKeepPatient = 1;
     CleanUpForm form(s.ctx, CleanUpForm::Opening::Manual);
-    form.Form_Load();
+    form.load();
     form.show();
     form.run().maxImagesPerSlice = 1;
-    form.cboAction->setCurrentIndex(int(CleanupRule::All));
+    form.ruleBox->setCurrentIndex(int(CleanupRule::All));
     QObject::connect(&form.run(), &CleanupRun::progressed, &form, [&](int images) {
-        if (images == 3 && form.cmdRun->isEnabled() == false && form.vbprog->maximum() == 10)
-            QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+        if (images == 3 && form.runButton->isEnabled() == false && form.progressBar->maximum() == 10)
+            QTest::mouseClick(form.cancelButton, Qt::LeftButton);
     });
     runToTheEnd(form);
     EXPECT_EQ(s.statusLines(form), (QStringList{"Deleting 10 image(s) ...", "3 image(s) deleted.",
@@ -101,7 +101,7 @@ TEST(CleanUpDialog, CancelAfterTheThirdOfTenStopsThereRemovesPatientsLeftEmptyAn
     s.db->OpenPatientDatabase();
     EXPECT_EQ(s.db->countAllImages(), 0);
     // Cancel without a run closes.
-    QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+    QTest::mouseClick(form.cancelButton, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -110,11 +110,11 @@ TEST(CleanUpDialog, NothingToDeleteSaysSoAndAutoDeleteClosesTheDialogAtTheEnd)
     CleanUpStation s;
     s.context().settings.AutoDelete = 1;
     CleanUpForm form(s.ctx, CleanUpForm::Opening::Manual);
-    form.Form_Load();
+    form.load();
     form.show();
     runToTheEnd(form);
     EXPECT_EQ(s.statusLines(form), (QStringList{"No images to delete were found.", "Done."}));
-    EXPECT_EQ(form.vbprog->value(), 0);
+    EXPECT_EQ(form.progressBar->value(), 0);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
@@ -126,7 +126,7 @@ TEST(CleanUpDialogs, AutomaticOpeningRunsTheAgeRuleAtOnceAndTheRequestDialogLead
     s.context().settings.AutoDelete = 1;
     QList<bool> opened;  // whether Run was available
     QObject::connect(&s.dialogs, &CleanUpDialogs::cleanUpOpened,
-                     [&](CleanUpForm* form) { opened << form->cmdRun->isEnabled(); });
+                     [&](CleanUpForm* form) { opened << form->runButton->isEnabled(); });
     s.dialogs.showCleanUp(CleanUpForm::Opening::Automatic);  // returns when the run closed it
     EXPECT_EQ(opened, QList<bool>{false});
     s.db->OpenPatientDatabase();
@@ -139,17 +139,17 @@ TEST(CleanUpDialogs, AutomaticOpeningRunsTheAgeRuleAtOnceAndTheRequestDialogLead
     answers.then([&](QWidget* w) {
         auto* request = qobject_cast<CleanRequestForm*>(w);
         ASSERT_NE(request, nullptr);
-        infos << request->lblAutoDeleteInfo->text() << request->windowTitle();
-        request->cmdExit->click();
+        infos << request->autoDeleteInfo->text() << request->windowTitle();
+        request->exitButton->click();
     });
     s.dialogs.showRequest();
     EXPECT_EQ(infos, (QStringList{"Deletes all images older than 21 days at once.", "Free disk space"}));
-    answers.then([](QWidget* w) { qobject_cast<CleanRequestForm*>(w)->cmdWizard->click(); });
+    answers.then([](QWidget* w) { qobject_cast<CleanRequestForm*>(w)->wizardButton->click(); });
     answers.then([](QWidget* w) {
         auto* form = qobject_cast<CleanUpForm*>(w);
         ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(form->cmdRun->isEnabled());  // manual: waits for Run
-        form->cmdCancel->click();
+        EXPECT_TRUE(form->runButton->isEnabled());  // manual: waits for Run
+        form->cancelButton->click();
     });
     s.dialogs.showRequest();
     EXPECT_TRUE(answers.allAnswered());
@@ -177,7 +177,7 @@ TEST(FreeSpaceCheck, WarnsBelowTheLimitAndOffersTheCleanUpAsTheSettingsSay)
     s.context().settings.RequestAutoDelete = 1;
     space = {FreeSpaceCheck::Limit - 1};
     answers.button(QMessageBox::Ok);
-    answers.then([](QWidget* w) { qobject_cast<CleanRequestForm*>(w)->cmdExit->click(); });
+    answers.then([](QWidget* w) { qobject_cast<CleanRequestForm*>(w)->exitButton->click(); });
     check.run();
     EXPECT_EQ(answers.texts, QStringList{s.context().messages.text(57)});
     EXPECT_TRUE(answers.allAnswered());

@@ -49,18 +49,18 @@ struct BrowserStation : WindowStation {
 
     QStringList search(int option, const QString& name, const QString& id, int period)
     {
-        QTest::mouseClick(browser.optSearchBy[option], Qt::LeftButton);
-        for (int i = 0; i < 2; ++i) {
-            const QString text = i == 0 ? name : id;
-            browser.txtSearch[i]->clear();
+        QTest::mouseClick(option == 0 ? browser.patientOption : browser.studyOption, Qt::LeftButton);
+        for (QLineEdit* box : {browser.nameBox, browser.idBox}) {
+            const QString text = box == browser.nameBox ? name : id;
+            box->clear();
             // Typed where the test library can type it.
             if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; }))
-                QTest::keyClicks(browser.txtSearch[i], text);
+                QTest::keyClicks(box, text);
             else
-                browser.txtSearch[i]->setText(text);
+                box->setText(text);
         }
-        browser.cboPeriod->setCurrentIndex(period);
-        QTest::mouseClick(browser.cmdSearch, Qt::LeftButton);
+        browser.periodBox->setCurrentIndex(period);
+        QTest::mouseClick(browser.searchButton, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !browser.search().isRunning(); }, 10000));
         QCoreApplication::processEvents();
         return names();
@@ -104,7 +104,7 @@ TEST(DatabaseBrowserWindow, FindsByWildcardsApostrophesUmlautsIdsAndPeriods)
             << c.name << " " << c.period;
     // An empty name box searches "*" and shows it.
     s.search(Studies, {}, {}, BrowserQuery::AnyDate);
-    EXPECT_EQ(s.browser.txtSearch[0]->text(), "*");
+    EXPECT_EQ(s.browser.nameBox->text(), "*");
     EXPECT_EQ(s.browser.model().columnTitle(DatabaseBrowserModel::DateColumn), "Study date");
     EXPECT_EQ(s.browser.model().row(0).studyUid, "1.2.P4");
     s.search(Patients, "Berg", {}, BrowserQuery::AnyDate);
@@ -124,18 +124,18 @@ TEST(DatabaseBrowserWindow, FindsByWildcardsApostrophesUmlautsIdsAndPeriods)
 TEST(DatabaseBrowserWindow, ModeIsStoredThePeriodIsOnlyForStudiesAndTakesNoTyping)
 {
     BrowserStation s;
-    QTest::mouseClick(s.browser.optSearchBy[0], Qt::LeftButton);
+    QTest::mouseClick(s.browser.patientOption, Qt::LeftButton);
     EXPECT_EQ(s.context().store.text("Query", "SearchByPatient", ""), "1");
     EXPECT_EQ(s.context().settings.SearchByPatient, 1);
-    EXPECT_FALSE(s.browser.cboPeriod->isVisible());
-    EXPECT_FALSE(s.browser.lblPeriod->isVisible());
-    QTest::mouseClick(s.browser.optSearchBy[1], Qt::LeftButton);
+    EXPECT_FALSE(s.browser.periodBox->isVisible());
+    EXPECT_FALSE(s.browser.periodLabel->isVisible());
+    QTest::mouseClick(s.browser.studyOption, Qt::LeftButton);
     EXPECT_EQ(s.context().store.text("Query", "SearchByPatient", ""), "0");
-    EXPECT_TRUE(s.browser.cboPeriod->isVisible());
-    QTest::keyClicks(s.browser.cboPeriod, "L");
-    QTest::keyClick(s.browser.cboPeriod, Qt::Key_Down);
-    EXPECT_EQ(s.browser.cboPeriod->currentIndex(), 0);
-    EXPECT_EQ(s.browser.cboPeriod->itemText(4), "Last 30 days");
+    EXPECT_TRUE(s.browser.periodBox->isVisible());
+    QTest::keyClicks(s.browser.periodBox, "L");
+    QTest::keyClick(s.browser.periodBox, Qt::Key_Down);
+    EXPECT_EQ(s.browser.periodBox->currentIndex(), 0);
+    EXPECT_EQ(s.browser.periodBox->itemText(4), "Last 30 days");
 }
 
 TEST(DatabaseBrowserWindow, SortsNumbersBeforeTextAndThePopupTakesOverTheSortedRowsPatient)
@@ -145,7 +145,7 @@ TEST(DatabaseBrowserWindow, SortsNumbersBeforeTextAndThePopupTakesOverTheSortedR
         s.db->insertPatient(PatientRow{id, QStringLiteral("Num"), QString::fromLatin1(id), {1990, 1, 1}, "O"});
     s.db->insertPatient(PatientRow{"2", "Num", "two", {1999, 12, 31}, "f"});
     s.search(0, "num", {}, BrowserQuery::AnyDate);
-    QHeaderView* header = s.browser.lvDatabase->horizontalHeader();
+    QHeaderView* header = s.browser.resultList->horizontalHeader();
     const auto clickHeader = [&](int column) {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
@@ -166,14 +166,14 @@ TEST(DatabaseBrowserWindow, SortsNumbersBeforeTextAndThePopupTakesOverTheSortedR
     s.panel.setValue(PatientPanel::StudyDescription, "Knee");
     s.study.StudyInstanceUID = "1.2.3";
     QSignalSpy takenOver(&s.browser, &DatabaseBrowser::patientTakenOver);
-    const QRect last = s.browser.lvDatabase->visualRect(s.browser.model().index(3, 1));
-    QTest::mouseClick(s.browser.lvDatabase->viewport(), Qt::RightButton, {}, last.center());
-    EXPECT_TRUE(s.browser.PopDB->isVisible());
-    s.browser.PopDB->close();
+    const QRect last = s.browser.resultList->visualRect(s.browser.model().index(3, 1));
+    QTest::mouseClick(s.browser.resultList->viewport(), Qt::RightButton, {}, last.center());
+    EXPECT_TRUE(s.browser.rowMenu->isVisible());
+    s.browser.rowMenu->close();
     {
         ModalAnswers answers;
         answers.button(QMessageBox::No);
-        s.browser.PopDBSet->trigger();
+        s.browser.takePatientAction->trigger();
         EXPECT_TRUE(answers.texts.first().startsWith(s.context().messages.text(64)));
         EXPECT_TRUE(answers.texts.first().endsWith("Num, two, " + DateTexts::shortDate({1999, 12, 31})));
     }
@@ -182,7 +182,7 @@ TEST(DatabaseBrowserWindow, SortsNumbersBeforeTextAndThePopupTakesOverTheSortedR
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Yes);
-        s.browser.PopDBSet->trigger();
+        s.browser.takePatientAction->trigger();
     }
     EXPECT_EQ(s.panel.value(PatientPanel::PatientID), "2");
     EXPECT_EQ(s.panel.value(PatientPanel::BirthDate), DateTexts::shortDate({1999, 12, 31}));
@@ -200,26 +200,26 @@ TEST(ImageList, OpensShowsPreviewsMovesSavedCopiesBackAndDeletesForGood)
     s.db->ClosePatientDatabase();
     s.search(1, "Öberg", {}, BrowserQuery::AnyDate);
     QSignalSpy opened(&s.browser, &DatabaseBrowser::imageListOpened);
-    const QPoint row = s.browser.lvDatabase->visualRect(s.browser.model().index(0, 1)).center();
-    QTest::mouseClick(s.browser.lvDatabase->viewport(), Qt::LeftButton, {}, row);
-    QTest::mouseDClick(s.browser.lvDatabase->viewport(), Qt::LeftButton, {}, row);
+    const QPoint row = s.browser.resultList->visualRect(s.browser.model().index(0, 1)).center();
+    QTest::mouseClick(s.browser.resultList->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(s.browser.resultList->viewport(), Qt::LeftButton, {}, row);
     ImagesForm* form = s.browser.imagesForm();
     ASSERT_NE(form, nullptr) << s.errorLog().toStdString();
     EXPECT_EQ(opened.count(), 1);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->windowTitle(), "Öberg, Märta - P-2");
-    ASSERT_EQ(form->lvImgList->topLevelItemCount(), 2);
-    EXPECT_EQ(form->lvImgList->headerItem()->text(ImagesForm::BodypartColumn), "Body part");
+    ASSERT_EQ(form->imageGrid->topLevelItemCount(), 2);
+    EXPECT_EQ(form->imageGrid->headerItem()->text(ImagesForm::BodypartColumn), "Body part");
     const QString first = form->uidOf(0), second = form->uidOf(1);
     EXPECT_EQ(QSet<QString>({first, second}), QSet<QString>({"7.3", "7.4"}));
 
     // The thumbnail of the current row shows; a row without one hides the preview.
     QImage(40, 30, QImage::Format_RGB32).save(s.store + first + ".jpg", "JPG");
-    form->lvImgList->setCurrentItem(form->lvImgList->topLevelItem(0));
-    EXPECT_TRUE(form->picPreview->isVisible());
+    form->imageGrid->setCurrentItem(form->imageGrid->topLevelItem(0));
+    EXPECT_TRUE(form->preview->isVisible());
     QFile::remove(s.store + second + ".jpg");
-    form->lvImgList->setCurrentItem(form->lvImgList->topLevelItem(1));
-    EXPECT_FALSE(form->picPreview->isVisible());
+    form->imageGrid->setCurrentItem(form->imageGrid->topLevelItem(1));
+    EXPECT_FALSE(form->preview->isVisible());
 
     // Open: every selected row, several at once as a batch; a copy saved to
     // Export comes back into the store first.
@@ -227,9 +227,9 @@ TEST(ImageList, OpensShowsPreviewsMovesSavedCopiesBackAndDeletesForGood)
     QFile::rename(s.store + second + ".dcm", s.appFolder() + "/Export/" + second + ".dcm");
     QSignalSpy added(form, &ImagesForm::openImage);
     QSignalSpy batch(form, &ImagesForm::batchOpenChanged);
-    QTest::keyClick(form->lvImgList, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(form->lvImgList->selectedItems().size(), 2);
-    QTest::mouseClick(form->cmdOpen, Qt::LeftButton);
+    QTest::keyClick(form->imageGrid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(form->imageGrid->selectedItems().size(), 2);
+    QTest::mouseClick(form->openButton, Qt::LeftButton);
     ASSERT_EQ(added.count(), 2);
     EXPECT_EQ(added[0].first().toString(), s.store + first + ".dcm");
     EXPECT_EQ(added[1].first().toString(), s.store + second + ".dcm");
@@ -239,30 +239,30 @@ TEST(ImageList, OpensShowsPreviewsMovesSavedCopiesBackAndDeletesForGood)
     EXPECT_FALSE(batch[1].first().toBool());
 
     QSignalSpy shown(form, &ImagesForm::showImage);
-    const QPoint lower = form->lvImgList->visualItemRect(form->lvImgList->topLevelItem(1)).center();
-    QTest::mouseClick(form->lvImgList->viewport(), Qt::LeftButton, {}, lower);
-    QTest::mouseDClick(form->lvImgList->viewport(), Qt::LeftButton, {}, lower);
+    const QPoint lower = form->imageGrid->visualItemRect(form->imageGrid->topLevelItem(1)).center();
+    QTest::mouseClick(form->imageGrid->viewport(), Qt::LeftButton, {}, lower);
+    QTest::mouseDClick(form->imageGrid->viewport(), Qt::LeftButton, {}, lower);
     ASSERT_EQ(shown.count(), 1);
     EXPECT_EQ(shown.first().first().toString(), s.store + second + ".dcm");
     EXPECT_EQ(s.study.ImageNumber, 2);
 
     // Delete asks, takes the images out of the strip, then rows and files.
     QSignalSpy unstripped(form, &ImagesForm::removeFromStrip);
-    form->lvImgList->clearSelection();
-    form->lvImgList->topLevelItem(0)->setSelected(true);
+    form->imageGrid->clearSelection();
+    form->imageGrid->topLevelItem(0)->setSelected(true);
     {
         ModalAnswers answers;
         answers.button(QMessageBox::No);
-        QTest::keyClick(form->lvImgList, Qt::Key_Delete);
+        QTest::keyClick(form->imageGrid, Qt::Key_Delete);
     }
-    EXPECT_EQ(form->lvImgList->topLevelItemCount(), 2);
+    EXPECT_EQ(form->imageGrid->topLevelItemCount(), 2);
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Yes);
-        QTest::keyClick(form->lvImgList, Qt::Key_Delete);
+        QTest::keyClick(form->imageGrid, Qt::Key_Delete);
         EXPECT_EQ(answers.texts, QStringList{s.context().messages.text(44)});
     }
-    EXPECT_EQ(form->lvImgList->topLevelItemCount(), 1);
+    EXPECT_EQ(form->imageGrid->topLevelItemCount(), 1);
     ASSERT_EQ(unstripped.count(), 1);
     EXPECT_EQ(unstripped.first().first().toString(), first);
     s.db->OpenPatientDatabase();
@@ -274,7 +274,7 @@ TEST(ImageList, OpensShowsPreviewsMovesSavedCopiesBackAndDeletesForGood)
     form->setGeometry(40, 50, 600, 400);
     form->close();
     EXPECT_FALSE(s.context().store.text("Position", "ImageListForm", "").isEmpty());
-    s.browser.lvDatabase_DblClick();
+    s.browser.openSelectedImageList();
     EXPECT_EQ(s.browser.imagesForm()->size(), QSize(600, 400));
     s.browser.imagesForm()->close();
 }

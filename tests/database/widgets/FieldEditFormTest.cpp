@@ -23,7 +23,7 @@ struct DialogStation : WindowStation {
     {
         auto dialog = std::make_unique<FieldEditForm>(ctx, mode, mainTags, 900);
         dialog->today = [] { return Today; };
-        dialog->Form_Load(QStringLiteral("Patient Data"));
+        dialog->load(QStringLiteral("Patient Data"));
         dialog->show();
         dialog->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -50,19 +50,19 @@ TEST(PatientDialog, NewPatientTakesTheNextNumberStoresItAndAdvancesTheCounter)
     s.context().folders.ensurePatientIdSeed();
     s.study.StudyInstanceUID = "1.2.3";
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::PatientId]->text(), "110");
-    EXPECT_FALSE(dialog->txtInput[FieldEditForm::PatientId]->isEnabled());
-    EXPECT_EQ(dialog->Label1[0]->text(), "Last name");  // the panel's labels
-    EXPECT_EQ(dialog->Label1[8]->text(), "[ " + DateTexts::shortDate(Today) + " ]");
-    EXPECT_EQ(dialog->cmdApply->text(), "Apply");
-    s.type(dialog->txtInput[FieldEditForm::LastName], "Lind");
-    s.type(dialog->txtInput[FieldEditForm::FirstName], "Ola");
-    s.type(dialog->txtInput[FieldEditForm::BirthDate], "24.12.1975");
-    dialog->txtInput[FieldEditForm::AccessionNumber]->setFocus();
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1975, 12, 24}));
-    dialog->cboSex->setCurrentIndex(1);
+    EXPECT_EQ(dialog->inputs[FieldEditForm::PatientId]->text(), "110");
+    EXPECT_FALSE(dialog->inputs[FieldEditForm::PatientId]->isEnabled());
+    EXPECT_EQ(dialog->fieldLabels[0]->text(), "Last name");  // the panel's labels
+    EXPECT_EQ(dialog->fieldLabels[8]->text(), "[ " + DateTexts::shortDate(Today) + " ]");
+    EXPECT_EQ(dialog->applyButton->text(), "Apply");
+    s.type(dialog->inputs[FieldEditForm::LastName], "Lind");
+    s.type(dialog->inputs[FieldEditForm::FirstName], "Ola");
+    s.type(dialog->inputs[FieldEditForm::BirthDate], "24.12.1975");
+    dialog->inputs[FieldEditForm::AccessionNumber]->setFocus();
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1975, 12, 24}));
+    dialog->sexBox->setCurrentIndex(1);
     QSignalSpy applied(dialog.get(), &FieldEditForm::patientApplied);
-    QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+    QTest::mouseClick(dialog->applyButton, Qt::LeftButton);
 
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(s.stored("110"), PatientRow({"110", "Lind", "Ola", {1975, 12, 24}, "F"}));
@@ -76,7 +76,7 @@ TEST(PatientDialog, NewPatientTakesTheNextNumberStoresItAndAdvancesTheCounter)
     EXPECT_EQ(s.context().store.text("Position", "FieldEditForm", "").count(','), 3);
 
     auto next = s.open(FieldEditForm::Mode::NewPatient);
-    EXPECT_EQ(next->txtInput[FieldEditForm::PatientId]->text(), "111");
+    EXPECT_EQ(next->inputs[FieldEditForm::PatientId]->text(), "111");
 }
 
 TEST(PatientDialog, MissingFieldsAreListedTurnRedAndStoreNothing)
@@ -84,20 +84,20 @@ TEST(PatientDialog, MissingFieldsAreListedTurnRedAndStoreNothing)
     DialogStation s;
     s.study.StudyInstanceUID = "1.2.3";
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
-    s.type(dialog->txtInput[FieldEditForm::LastName], "Lind");
-    s.type(dialog->txtInput[FieldEditForm::FirstName], "   ");
+    s.type(dialog->inputs[FieldEditForm::LastName], "Lind");
+    s.type(dialog->inputs[FieldEditForm::FirstName], "   ");
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Ok);
-        QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+        QTest::mouseClick(dialog->applyButton, Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 1);
         EXPECT_EQ(answers.texts.first(), s.context().messages.text(42) + "\r\nPatient ID\r\nFirst name\r\nDate of birth\r\n");
     }
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::FirstName]->palette().color(QPalette::Base), QColor(255, 0, 0));
-    EXPECT_NE(dialog->txtInput[FieldEditForm::LastName]->palette().color(QPalette::Base), QColor(255, 0, 0));
-    QTest::keyClicks(dialog->txtInput[FieldEditForm::FirstName], "x");
-    EXPECT_NE(dialog->txtInput[FieldEditForm::FirstName]->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(dialog->inputs[FieldEditForm::FirstName]->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_NE(dialog->inputs[FieldEditForm::LastName]->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QTest::keyClicks(dialog->inputs[FieldEditForm::FirstName], "x");
+    EXPECT_NE(dialog->inputs[FieldEditForm::FirstName]->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_TRUE(s.db->searchPatients("%").isEmpty());
     EXPECT_EQ(s.study.StudyInstanceUID, "");  // the new patient's study was ended first
 }
@@ -114,18 +114,18 @@ TEST(PatientDialog, EditingAsksBeforeOverwritingAndTheStripFollowsTheEnteredId)
 
     // Unchanged: no question, nothing written, the strip's images re-assigned.
     auto same = s.open(FieldEditForm::Mode::EditPatient);
-    EXPECT_EQ(same->txtInput[FieldEditForm::StudyDescription]->text(), "Check");
-    EXPECT_EQ(same->cboSex->currentText(), "F");
-    QTest::mouseClick(same->cmdApply, Qt::LeftButton);
+    EXPECT_EQ(same->inputs[FieldEditForm::StudyDescription]->text(), "Check");
+    EXPECT_EQ(same->sexBox->currentText(), "F");
+    QTest::mouseClick(same->applyButton, Qt::LeftButton);
     EXPECT_EQ(same->result(), QDialog::Accepted);
 
     // Declined: the database keeps its data, the panel shows the entries.
     auto declined = s.open(FieldEditForm::Mode::EditPatient);
-    s.type(declined->txtInput[FieldEditForm::FirstName], "Ebba");
+    s.type(declined->inputs[FieldEditForm::FirstName], "Ebba");
     {
         ModalAnswers answers;
         answers.button(QMessageBox::No);
-        QTest::mouseClick(declined->cmdApply, Qt::LeftButton);
+        QTest::mouseClick(declined->applyButton, Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 1);
         EXPECT_EQ(answers.texts.first(), s.context().messages.text(43) + "\r\nP-1\r\n\r\nBerg\r\nEva\r\n"
                                              + DateTexts::shortDate({1970, 1, 2}));
@@ -137,15 +137,15 @@ TEST(PatientDialog, EditingAsksBeforeOverwritingAndTheStripFollowsTheEnteredId)
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Yes);
-        QTest::mouseClick(accepted->cmdApply, Qt::LeftButton);
+        QTest::mouseClick(accepted->applyButton, Qt::LeftButton);
     }
     EXPECT_EQ(s.stored("P-1")->FirstName, "Ebba");
 
     // Another ID that is not stored: a new patient, the old one stays, the
     // strip's images go with the new ID.
     auto renamed = s.open(FieldEditForm::Mode::EditPatient);
-    s.type(renamed->txtInput[FieldEditForm::PatientId], "P-9");
-    QTest::mouseClick(renamed->cmdApply, Qt::LeftButton);
+    s.type(renamed->inputs[FieldEditForm::PatientId], "P-9");
+    QTest::mouseClick(renamed->applyButton, Qt::LeftButton);
     EXPECT_TRUE(s.stored("P-9"));
     EXPECT_TRUE(s.stored("P-1"));
     EXPECT_EQ(s.db->imagesOfStudy("1.2.P1").first().FKeyPatID1, "P-9");
@@ -156,19 +156,19 @@ TEST(PatientDialog, CprIdsGetTheirDashAndBirthDateAndDatesThatAreNoneAreEmptied)
     DialogStation s;
     s.context().settings.CPR = true;
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
-    QTest::keyClicks(dialog->txtInput[FieldEditForm::PatientId], "2412751234");
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::PatientId]->text(), "241275-1234");
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1975, 12, 24}));
+    QTest::keyClicks(dialog->inputs[FieldEditForm::PatientId], "2412751234");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::PatientId]->text(), "241275-1234");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1975, 12, 24}));
 
-    s.type(dialog->txtInput[FieldEditForm::BirthDate], "31.02.1975");
-    dialog->txtInput[FieldEditForm::LastName]->setFocus();
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BirthDate]->text(), "");
+    s.type(dialog->inputs[FieldEditForm::BirthDate], "31.02.1975");
+    dialog->inputs[FieldEditForm::LastName]->setFocus();
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BirthDate]->text(), "");
     // A double-click on a label gives today; one on Label2 fills test data.
-    QTest::mouseDClick(dialog->Label1[2], Qt::LeftButton);
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BirthDate]->text(), DateTexts::shortDate(Today));
-    QTest::mouseDClick(dialog->Label2, Qt::LeftButton);
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::PatientId]->text(), "123-456-789");
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BodyPart]->text(), "Any");
+    QTest::mouseDClick(dialog->fieldLabels[2], Qt::LeftButton);
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BirthDate]->text(), DateTexts::shortDate(Today));
+    QTest::mouseDClick(dialog->testDataLabel, Qt::LeftButton);
+    EXPECT_EQ(dialog->inputs[FieldEditForm::PatientId]->text(), "123-456-789");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BodyPart]->text(), "Any");
 }
 
 TEST(PatientDialog, AnExhaustedCounterIsReportedBeforeAnythingIsStored)
@@ -177,13 +177,13 @@ TEST(PatientDialog, AnExhaustedCounterIsReportedBeforeAnythingIsStored)
     s.context().settings.UniquePatientID = 1;
     s.writeFile("PatID.txt", " 32767 \r\n");
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::PatientId]->text(), "32767");
-    QTest::mouseDClick(dialog->Label2, Qt::LeftButton);
-    dialog->txtInput[FieldEditForm::PatientId]->setText("32767");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::PatientId]->text(), "32767");
+    QTest::mouseDClick(dialog->testDataLabel, Qt::LeftButton);
+    dialog->inputs[FieldEditForm::PatientId]->setText("32767");
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Ok);
-        QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+        QTest::mouseClick(dialog->applyButton, Qt::LeftButton);
         EXPECT_EQ(answers.texts, QStringList{"#6: Overflow"});
     }
     EXPECT_TRUE(dialog->isVisible());
@@ -197,49 +197,49 @@ TEST(PatientDialog, QueryNeedsThreeCharactersAndTheTagFrameEditsAndSavesTheTags)
     DialogStation s;
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
     QSignalSpy query(dialog.get(), &FieldEditForm::patientQueryRequested);
-    s.type(dialog->txtInput[FieldEditForm::LastName], "Ek");
+    s.type(dialog->inputs[FieldEditForm::LastName], "Ek");
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Ok);
-        QTest::mouseClick(dialog->cmdQuery, Qt::LeftButton);
+        QTest::mouseClick(dialog->queryButton, Qt::LeftButton);
         EXPECT_EQ(answers.texts.size(), 1);
     }
     EXPECT_EQ(query.count(), 0);
-    s.type(dialog->txtInput[FieldEditForm::LastName], "Eks");
-    QTest::mouseClick(dialog->cmdQuery, Qt::LeftButton);
+    s.type(dialog->inputs[FieldEditForm::LastName], "Eks");
+    QTest::mouseClick(dialog->queryButton, Qt::LeftButton);
     EXPECT_EQ(query.count(), 1);
     dialog->takeQueryHit(PatientEntry{"Ekström", "Q-1", "Ida", "19800501", "f", {}, {}, {}});
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::PatientId]->text(), "Q-1");
-    EXPECT_EQ(dialog->txtInput[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1980, 5, 1}));
-    EXPECT_EQ(dialog->cboSex->currentText(), "F");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::PatientId]->text(), "Q-1");
+    EXPECT_EQ(dialog->inputs[FieldEditForm::BirthDate]->text(), DateTexts::shortDate({1980, 5, 1}));
+    EXPECT_EQ(dialog->sexBox->currentText(), "F");
 
     // The tag frame: wide dialog, a new row, a changed value, a deleted row.
     const int narrow = dialog->width();
-    QTest::mouseClick(dialog->cmdTags, Qt::LeftButton);
+    QTest::mouseClick(dialog->tagsButton, Qt::LeftButton);
     EXPECT_TRUE(dialog->isWide());
     EXPECT_GT(dialog->width(), narrow);
-    EXPECT_EQ(dialog->cmdTags->text(), "<< Less");
-    OptionalTagsEditor* tags = dialog->Frame1;
-    QTest::mouseClick(tags->cmdAdd, Qt::LeftButton);
-    EXPECT_EQ(tags->cmdAdd->text(), "Add");
-    tags->txtGroup->setText("18");
-    tags->txtElement->setText("1000");
-    tags->txtDesc->setText("Serial");
-    tags->txtValue->setText("SN-1");
-    QTest::mouseClick(tags->cmdAdd, Qt::LeftButton);
-    EXPECT_EQ(tags->cmdAdd->text(), "New");
-    tags->lvTags->setCurrentItem(tags->lvTags->topLevelItem(0));
-    tags->lvTags_Click();
-    EXPECT_EQ(tags->txtGroup->text(), "8");
-    tags->txtValue->setText("Praxis Nord");
-    QTest::mouseClick(tags->cmdSave, Qt::LeftButton);
+    EXPECT_EQ(dialog->tagsButton->text(), "<< Less");
+    OptionalTagsEditor* tags = dialog->tagsEditor;
+    QTest::mouseClick(tags->addButton, Qt::LeftButton);
+    EXPECT_EQ(tags->addButton->text(), "Add");
+    tags->groupNumberBox->setText("18");
+    tags->elementNumberBox->setText("1000");
+    tags->descriptionBox->setText("Serial");
+    tags->valueBox->setText("SN-1");
+    QTest::mouseClick(tags->addButton, Qt::LeftButton);
+    EXPECT_EQ(tags->addButton->text(), "New");
+    tags->tagList->setCurrentItem(tags->tagList->topLevelItem(0));
+    tags->takeSelectedRow();
+    EXPECT_EQ(tags->groupNumberBox->text(), "8");
+    tags->valueBox->setText("Praxis Nord");
+    QTest::mouseClick(tags->saveButton, Qt::LeftButton);
     EXPECT_EQ(tags->rows(), (QList<DicomTagRow>{{"8|80", "Institution", "Praxis Nord"}, {"18|1000", "Serial", "SN-1"}}));
-    tags->lvTags->setCurrentItem(tags->lvTags->topLevelItem(1));
-    tags->lvTags_Click();
-    QTest::mouseClick(tags->cmdDelete, Qt::LeftButton);
+    tags->tagList->setCurrentItem(tags->tagList->topLevelItem(1));
+    tags->takeSelectedRow();
+    QTest::mouseClick(tags->deleteButton, Qt::LeftButton);
 
     QSignalSpy saved(dialog.get(), &FieldEditForm::tagsSaved);
-    QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+    QTest::mouseClick(dialog->applyButton, Qt::LeftButton);
     EXPECT_EQ(saved.count(), 1);
     EXPECT_EQ(s.mainTags, (QList<DicomTagRow>{{"8|80", "Institution", "Praxis Nord"}}));
     EXPECT_EQ(DicomTagFile::load(s.appFolder()), s.mainTags);
@@ -250,12 +250,12 @@ TEST(PatientDialog, TagsThatCannotBeSavedAreReportedAndTheMainListStays)
     DialogStation s;
     QDir().mkpath(s.appFolder() + "/DicomTags.dat");  // a folder in the file's place
     auto dialog = s.open(FieldEditForm::Mode::NewPatient);
-    QTest::mouseDClick(dialog->Label2, Qt::LeftButton);
-    dialog->Frame1->setRows({});
+    QTest::mouseDClick(dialog->testDataLabel, Qt::LeftButton);
+    dialog->tagsEditor->setRows({});
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Ok);
-        QTest::mouseClick(dialog->cmdApply, Qt::LeftButton);
+        QTest::mouseClick(dialog->applyButton, Qt::LeftButton);
         ASSERT_EQ(answers.texts.size(), 1);
         EXPECT_TRUE(answers.texts.first().startsWith("75 - ")) << answers.texts.first().toStdString();
     }

@@ -6,6 +6,10 @@
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
+#include "database/widgets/CleanUpDialogs.h"
+#include "database/widgets/DatabaseBrowser.h"
+#include "database/widgets/DatabaseWindowContext.h"
+#include "database/widgets/PatientDataCommands.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "output/StorageServiceControl.h"
 #include "output/widgets/ExportCommands.h"
@@ -66,6 +70,14 @@ void MainForm::buildComponents()
     viewerTools = new ViewerTools(ctx_, this);
     viewerTools->attach(mainViewer);
     router = new CommandRouter(ctx_, this);
+
+    databaseWindows_ = std::make_unique<DatabaseWindowContext>(DatabaseWindowContext{
+        ctx_.AppFolder, ctx_.settings, ctx_.store, ctx_.logger, *ctx_.texts, ctx_.messages, ctx_.identity,
+        session_->database, session_->panel, session_->study, session_->patients, session_->images});
+    databaseBrowser = new DatabaseBrowser(*databaseWindows_, mainTabs);
+    mainTabs->insertTab(1, databaseBrowser, QStringLiteral("Query"));
+    patientCommands_ = new PatientDataCommands(*databaseWindows_, tags_.rows(), mainTabs, this);
+    cleanUpDialogs_ = new CleanUpDialogs(*databaseWindows_, this);
     storage_ = new StorageServiceControl(ctx_.settings, ctx_.logger, ctx_.folders.scanFolder(), this);
     exportCommands_ = new ExportCommands(*ctx_.texts, ctx_.messages, ctx_.logger, ctx_.folders,
                                          ctx_.identity.ApplicationTitle, this);
@@ -86,12 +98,6 @@ void MainForm::SaveTags()
     ErrorGuard guard(ctx_.logger, QStringLiteral("SaveTags"));
     MessageBoxReporter reporter(this, ctx_.identity.ApplicationTitle);
     guard.report(reporter, [&] { tags_.save(ctx_.AppFolder); });
-}
-
-void MainForm::hookLowSpaceWarning(bool requestDialog)
-{
-    (void)requestDialog;  // the clean-up dialogs follow the warning once they exist
-    QMessageBox::warning(this, ctx_.identity.ApplicationTitle, ctx_.messages.text(57));
 }
 
 MainForm::~MainForm() = default;
@@ -144,11 +150,7 @@ void MainForm::buildControls()
     commandScroll_->setWidget(commandTab);
     mainTabs->addTab(commandScroll_, QStringLiteral("Main Menu"));
 
-    // Tab 1 holds the database browser; until it exists the tab cannot be chosen.
-    auto* queryTab = new QWidget(mainTabs);
-    queryTab->setObjectName(QStringLiteral("tabQuery"));
-    mainTabs->addTab(queryTab, QStringLiteral("Query"));
-    mainTabs->setTabEnabled(1, false);
+    // Tab 1, the database browser, needs the study: it comes with the components.
 
     auto* patientTab = new QWidget(mainTabs);
     auto* patientLayout = new QVBoxLayout(patientTab);

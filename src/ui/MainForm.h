@@ -35,6 +35,10 @@
 namespace station {
 
 class ExportCommands;
+class CleanUpDialogs;
+class DatabaseBrowser;
+struct DatabaseWindowContext;
+class PatientDataCommands;
 class OptionForm;
 class StorageServiceControl;
 class StoreStatusForm;
@@ -70,6 +74,7 @@ public:
 
     // Regions and controls that the load sequence sets up.
     QTabWidget* mainTabs = nullptr;
+    DatabaseBrowser* databaseBrowser = nullptr;  // the "Query" tab
     QWidget* viewPositions = nullptr;
     QPushButton* cmdTouchPreviewUp = nullptr;
     QPushButton* cmdTouchPreviewDown = nullptr;
@@ -100,9 +105,6 @@ public:
 
     // Process id of the local worklist import program started at load.
     qint64 localWorklistImportPid = 0;
-    // What the exit step decided about clean-up (for the dialogs and tests).
-    enum class ExitCleanup { None, RequestDialog, Automatic };
-    static ExitCleanup exitCleanupFor(const Settings& settings);
 
     void raiseFromOtherInstance();
     // Shows the command panel of the layout that TouchScreen selects and the
@@ -157,6 +159,8 @@ private:
     QString captionOf(const QString& control) const;
     void loadBodyparts();
     void checkFreeSpace();
+    // The image list's double-click: the strip entry of the file, or a new one.
+    void showStoredImage(const QString& path);
     void startLocalWorklistImport();
 
     // Calls into subsystems that arrive with later work. Each is a named
@@ -169,10 +173,8 @@ private:
     void hookShowSecondaryDisplay();
     void hookCloseSecondaryDisplay();
     void hookOfferTwainSourceSelection() {}
-    void hookLowSpaceWarning(bool requestDialog);
     void hookSaveShownImage();
     void hookClearStudy() { session_->patients.ClearStudy(); }
-    void hookShowCleanupDialog(ExitCleanup) {}
     bool viewerHoldsImage() const { return mainViewer->imageCount() > 0; }
     // The comment box shows the comment of the image the commands act on;
     // what the user typed stays with the image it was typed for.
@@ -180,6 +182,10 @@ private:
 
     StationContext& ctx_;
     std::unique_ptr<AcquisitionSession> session_;
+    // The browser, patient dialog and clean-up windows work on this window's study.
+    std::unique_ptr<DatabaseWindowContext> databaseWindows_;
+    PatientDataCommands* patientCommands_ = nullptr;
+    CleanUpDialogs* cleanUpDialogs_ = nullptr;
     DicomTagList tags_;
     SecondaryForm* secondary_ = nullptr;
     std::unique_ptr<DicomImageUpdate> imageUpdate_;

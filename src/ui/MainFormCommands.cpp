@@ -3,6 +3,9 @@
 #include "output/widgets/ExportCommands.h"
 #include "output/widgets/PrintDialogForm.h"
 #include "output/widgets/StoreStatusForm.h"
+#include "database/widgets/CleanUpDialogs.h"
+#include "database/widgets/DatabaseBrowser.h"
+#include "database/widgets/PatientDataCommands.h"
 #include "ui/AboutForm.h"
 #include "ui/HelpLauncher.h"
 #include "viewing/widgets/ViewerGrid.h"
@@ -30,6 +33,13 @@ void MainForm::registerCommands()
     router->setHandler(C::UncheckAll, [this] { strip->PreviewPopupUncheck(); });
     router->setHandler(C::RemoveSelected, [this] { strip->PreviewPopupDelete(); });
     router->setHandler(C::RemoveChecked, [this] { strip->PreviewPopupDeleteChecked(); });
+    // The browser, the patient dialog and the clean-up.
+    router->setHandler(C::SetPatientFromBrowser, [this] { databaseBrowser->takeSelectedPatient(); });
+    router->setHandler(C::OpenImageList, [this] { databaseBrowser->openSelectedImageList(); });
+    router->setHandler(C::NewPatient, [this] { patientCommands_->newPatient(); });
+    router->setHandler(C::EditPatient, [this] { patientCommands_->editPatient(); });
+    router->setHandler(C::EditEmergencyPatient, [this] { patientCommands_->editEmergencyPatient(); });
+    router->setHandler(C::CleanUp, [this] { cleanUpDialogs_->showCleanUp(CleanUpForm::Opening::Manual); });
     router->setHandler(C::StoreStatus, [this] { showStoreStatus(); });
     // Sending; the router asks about the emergency patient first and refreshes the labels after.
     router->setHandler(C::Send, [this] { send_->send(); });

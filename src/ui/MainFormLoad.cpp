@@ -8,6 +8,10 @@
 #include "core/RegistryImport.h"
 #include "core/SettingsPersistence.h"
 #include "core/widgets/MessageBoxReporter.h"
+#include "database/widgets/CleanUpDialogs.h"
+#include "database/widgets/DatabaseBrowser.h"
+#include "database/widgets/ExitCleanUp.h"
+#include "database/widgets/FreeSpaceCheck.h"
 #include "dicom_toolkit/ToolkitImageList.h"
 #include "output/StorageServiceControl.h"
 #include "viewing/ViewerLabels.h"
@@ -128,7 +132,11 @@ void MainForm::hookBuildCaptionsAndLayout()
     standardPanel->loadCaptions(captions);
     touchPanel->loadCaptions(captions);
     menus->loadCaptions(captions);
+    databaseBrowser->loadCaptions(captions);
+    databaseBrowser->showStoredSearchMode();
     session_->panel.loadLabels(*ctx_.texts, ctx_.settings.PatientCaptions);
+    // The browser's columns are named like the patient panel's rows.
+    databaseBrowser->showPanelLabels();
     captions.logFirstFailure(guard);
     // The side panel is as wide as its widest command panel in this language.
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -205,15 +213,9 @@ void MainForm::changeEvent(QEvent* event)
 
 void MainForm::checkFreeSpace()
 {
-    if (freeSpace() >= FreeSpaceLimit)
-        return;
-    if (ctx_.settings.RequestAutoDelete == 1) {
-        hookLowSpaceWarning(true);
-    } else {
-        hookShowCleanupDialog(ExitCleanup::Automatic);
-        if (freeSpace() < FreeSpaceLimit)
-            hookLowSpaceWarning(false);
-    }
+    FreeSpaceCheck check(*databaseWindows_, *cleanUpDialogs_, this);
+    check.freeSpace = freeSpace;
+    check.run();
 }
 
 // Listens when "AutoListen" is 1 and the port above 0; a port in use is
@@ -236,15 +238,6 @@ void MainForm::startLocalWorklistImport()
     if (!QProcess::startDetached(program, {}, ctx_.AppFolder + QStringLiteral("/gdt"), &started))
         throw StationError(StationError::FileNotFound, QStringLiteral("File not found: ") + program);
     localWorklistImportPid = started;
-}
-
-MainForm::ExitCleanup MainForm::exitCleanupFor(const Settings& settings)
-{
-    if (settings.RequestAutoDelete == 1)
-        return ExitCleanup::RequestDialog;
-    if (settings.AutoDelete == 1)
-        return ExitCleanup::Automatic;
-    return ExitCleanup::None;
 }
 
 void MainForm::ExitApplication()
@@ -284,9 +277,7 @@ void MainForm::ExitApplication()
         StationFolders::emptyFolder(ctx_.folders.processingFolder());
     });
     step([&] {
-        const ExitCleanup cleanup = exitCleanupFor(ctx_.settings);
-        if (cleanup != ExitCleanup::None)
-            hookShowCleanupDialog(cleanup);
+        ExitCleanUp(*databaseWindows_, *cleanUpDialogs_).run();
     });
     step([&] {
         for (QWidget* w : QApplication::topLevelWidgets())

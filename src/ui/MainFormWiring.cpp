@@ -6,6 +6,12 @@
 #include "ui/MainForm.h"
 
 #include "core/ErrorGuard.h"
+#include "database/widgets/CleanUpDialogs.h"
+#include "database/widgets/DatabaseBrowser.h"
+#include "database/widgets/FieldEditForm.h"
+#include "database/widgets/PatientDataCommands.h"
+#include "worklist/PatientQuery.h"
+#include "worklist/widgets/PatientQueryForm.h"
 #include "core/widgets/MessageBoxReporter.h"
 #include "output/StorageServiceControl.h"
 #include "ui/OptionChanges.h"
@@ -182,6 +188,31 @@ void MainForm::connectComponents()
     // (ImageEnhancement, ImgProcPreview, PresetsForm)
 
     // --- Database browser, patient dialog and clean-up -----------------------------------
+    // The browser's row menu runs through the router (PopDBSet, PopDBImages), like every menu.
+    databaseBrowser->takePatientAction->disconnect(databaseBrowser);
+    databaseBrowser->openImagesAction->disconnect(databaseBrowser);
+    connect(databaseBrowser, &DatabaseBrowser::patientTakenOver, this, [this](const QString& caption) {
+        setWindowTitle(caption);
+        mainTabs->setCurrentIndex(2);
+    });
+    connect(databaseBrowser, &DatabaseBrowser::addImageToStrip, strip, &ExposureStrip::CreateThumbnailImage);
+    connect(databaseBrowser, &DatabaseBrowser::showImageInStrip, this, &MainForm::showStoredImage);
+    connect(databaseBrowser, &DatabaseBrowser::removeImageFromStrip, strip, &ExposureStrip::RemoveThumbnail);
+    connect(databaseBrowser, &DatabaseBrowser::batchOpenChanged, this, [this](bool on) { strip->batchOpen = on; });
+    connect(patientCommands_, &PatientDataCommands::patientApplied, this, &QWidget::setWindowTitle);
+    connect(patientCommands_, &PatientDataCommands::tagsSaved, tagView, &DicomTagView::showRows);
+    connect(patientCommands_, &PatientDataCommands::refreshLabels, this,
+            [this] { ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel); });
+    connect(patientCommands_, &PatientDataCommands::patientQueryRequested, this, [this](FieldEditForm* dialog) {
+        PatientQuery query(PatientQuery::partnerFrom(ctx_.settings), NetworkTimeouts::fromSettings(ctx_.settings));
+        PatientQueryForm form(query, *ctx_.texts, ctx_.logger, dialog);
+        connect(&form, &PatientQueryForm::hitTaken, dialog, [dialog](const PatientQueryHit& hit) {
+            dialog->takeQueryHit(PatientEntry{hit.lastName, hit.patientId, hit.firstName, hit.birthDate, hit.sex});
+        });
+        const PatientEntry typed = dialog->entry();
+        form.QueryPatient(typed.lastName, typed.patientId, typed.firstName, typed.birthDate);
+        form.exec();
+    });
 
     // --- Print, export and mail ----------------------------------------------------------
     // Commands only (registerOutputCommands): the print dialog and the export
@@ -224,6 +255,17 @@ void MainForm::applyOptionChanges(const OptionChanges& changes)
     // Also when nothing changed: a service that could not listen at load
     // gets its next try once the user has looked at the receiving settings.
     guard.report(reporter, [&] { storage_->applyOptions(changes.previousReceivingPort); });
+}
+
+void MainForm::showStoredImage(const QString& path)
+{
+    for (int i = 1; i < strip->layout().count(); ++i) {
+        if (strip->layout().entry(i).path == path) {
+            strip->PerformMouseDownOnThumbnail(i, Qt::LeftButton);
+            return;
+        }
+    }
+    strip->CreateThumbnailImage(path);
 }
 
 void MainForm::showStatus(int panel, const QString& text)

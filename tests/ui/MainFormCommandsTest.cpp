@@ -163,8 +163,8 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
     for (bool touch : {false, true}) {
         CommandStation s(touch);
         for (const char* name : {"tbGeneral_worklist", "tbXRay_xray", "tbXRay_calibrate",
-                                 "cmdTouchXRay", "cmdTouchWkl", "cmdTouchCalibrate", "cmdTouchNewPat",
-                                 "cmdNewPatient", "cmdEditPatient", "cmdTouchEditSettings", "mnuOptions", "mnuWorklist",
+                                 "cmdTouchXRay", "cmdTouchWkl", "cmdTouchCalibrate",
+                                 "cmdTouchEditSettings", "mnuOptions", "mnuWorklist",
                                  "mnuImageMarkerL"}) {
             QObject* control = s.form->findChild<QObject*>(name);
             ASSERT_NE(control, nullptr) << name;
@@ -172,11 +172,12 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
             EXPECT_FALSE(s.form->router->trigger(name)) << name;
         }
         for (const char* name : {"tbGeneral_exit", "cmdTouchExit", "tbImage_left", "cmdTouchWL", "mnuZoom100",
-                                 "mnuPan", "cmdNewStudy", "tbXRay_send", "cmdTouchSend", "cmdSendIMGs"}) {
+                                 "mnuPan", "cmdNewStudy", "tbXRay_send", "cmdTouchSend", "cmdSendIMGs",
+                                 "cmdNewPatient", "cmdEditPatient"}) {
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }
         EXPECT_TRUE(s.informed.isEmpty());
-        EXPECT_FALSE(s.form->mainTabs->isTabEnabled(1));  // the database browser is not there yet
+        EXPECT_TRUE(s.form->mainTabs->isTabEnabled(1));  // the database browser
     }
 }
 

@@ -1,3 +1,5 @@
+#include "database/widgets/CleanRequestForm.h"
+#include "support/ModalAnswers.h"
 #include "support/TestStation.h"
 #include "ui/MainForm.h"
 
@@ -110,14 +112,19 @@ TEST(ExitApplication, MovesEditedDicomsEmptiesFoldersAndEndsOnce)
 
 TEST(ExitApplication, CleanupRequestWinsOverAutomaticCleanup)
 {
-    Settings settings;
-    settings.RequestAutoDelete = 1;
-    settings.AutoDelete = 1;
-    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::RequestDialog);
-    settings.RequestAutoDelete = 0;
-    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::Automatic);
-    settings.AutoDelete = 0;
-    EXPECT_EQ(MainForm::exitCleanupFor(settings), MainForm::ExitCleanup::None);
+    LoadedStation s;
+    s.load();
+    s.station.context().settings.RequestAutoDelete = 1;
+    s.station.context().settings.AutoDelete = 1;
+    test::ModalAnswers answers;
+    answers.then([](QWidget* w) {
+        auto* request = qobject_cast<CleanRequestForm*>(w);
+        ASSERT_NE(request, nullptr);
+        request->exitButton->click();
+    });
+    s.form->ExitApplication();
+    EXPECT_TRUE(answers.allAnswered());
+    EXPECT_EQ(s.ended, 1);
 }
 
 TEST(MainFormClose, UserCloseRunsTheOrderlyExit)

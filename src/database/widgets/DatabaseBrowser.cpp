@@ -48,10 +48,14 @@ DatabaseBrowser::DatabaseBrowser(DatabaseWindowContext& context, QWidget* parent
         searchEnded();
     });
 
+    showStoredSearchMode();
+}
+
+void DatabaseBrowser::showStoredSearchMode()
+{
     // The mode of the last run: "Query"/"SearchByPatient" non-zero is the patient search.
     (ctx_.settings.SearchByPatient != 0 ? patientOption : studyOption)->setChecked(true);
     showPeriodControls();
-    loadCaptions();
 }
 
 DatabaseBrowser::~DatabaseBrowser()
@@ -156,6 +160,12 @@ void DatabaseBrowser::loadCaptions()
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm InitFormControls"));
     CaptionLoader captions(ctx_.texts);
+    loadCaptions(captions);
+    captions.logFirstFailure(guard);
+}
+
+void DatabaseBrowser::loadCaptions(CaptionLoader& captions)
+{
     captions.component(QStringLiteral("optSearchBy_item1"), [this](const QString& t) { patientOption->setText(t); });
     captions.component(QStringLiteral("optSearchBy_item2"), [this](const QString& t) { studyOption->setText(t); });
     for (int i = 0; i < periodBox->count(); ++i)
@@ -166,7 +176,11 @@ void DatabaseBrowser::loadCaptions()
         captions.title(l->objectName(), [l](const QString& t) { l->setText(t); });
     for (QAction* a : {takePatientAction, openImagesAction})
         captions.component(a->objectName(), [a](const QString& t) { a->setText(t); });
-    captions.logFirstFailure(guard);
+    showPanelLabels();
+}
+
+void DatabaseBrowser::showPanelLabels()
+{
     // The name columns carry the labels of the patient list.
     model_.setColumnTitle(DatabaseBrowserModel::LastNameColumn, ctx_.panel.label(PatientPanel::LastName));
     model_.setColumnTitle(DatabaseBrowserModel::FirstNameColumn, ctx_.panel.label(PatientPanel::FirstName));

@@ -5,6 +5,7 @@
 #include "database/DatabaseBrowserModel.h"
 #include "database/ImageListQuery.h"
 #include "database/widgets/DatabaseWindowContext.h"
+#include "database/widgets/ImagesForm.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -21,7 +22,8 @@
 
 namespace station {
 
-class ImagesForm;
+class CaptionLoader;
+
 
 // The database browser on the main window's "Query" tab: searches stored
 // patients or studies by name, ID and examination period, sorts the list by
@@ -63,8 +65,13 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     // Captions from the language database; the column titles of the names
-    // follow the patient panel's labels.
+    // follow the patient panel's labels, so the main window loads them with
+    // its own, after the panel's labels (one log line when all fail).
+    void loadCaptions(CaptionLoader& captions);
     void loadCaptions();
+    void showPanelLabels();
+    // Selects the search mode of the settings ("Query"/"SearchByPatient").
+    void showStoredSearchMode();
 
     void runSearch();
     void changeSearchMode();

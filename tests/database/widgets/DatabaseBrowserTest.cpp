@@ -44,6 +44,7 @@ struct BrowserStation : WindowStation {
             addImage(QStringLiteral("7.%1").arg(++uid), p.id, p.study);
         }
         browser.resize(420, 600);
+        browser.loadCaptions();
         browser.show();
     }
 

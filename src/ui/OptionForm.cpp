@@ -7,6 +7,7 @@
 #include "core/SettingsPersistence.h"
 #include "core/SettingsStore.h"
 #include "database/CentralDatabase.h"
+#include "output/widgets/PrinterList.h"
 #include "ui/AccessForm.h"
 #include "ui/AdminOptionsPage.h"
 #include "ui/CaptionLoader.h"
@@ -113,6 +114,10 @@ OptionForm::OptionForm(Settings& settings, const SettingsStore& store, const QSt
     connect(imagePage, &ImageOptionsPage::modalityPicked, this, &OptionForm::pickModality);
     // The scanner selection shows its own outcome; the dialog does not look at it.
     connect(scannerPage->chooseSource, &QPushButton::clicked, this, [this] { scannerDialogs_.selectSource(); });
+    printerList_ = new PrinterList(printPage->printers, store_, texts_, logger_, this);
+    connect(printPage->addPrinter, &QPushButton::clicked, printerList_, &PrinterList::add);
+    connect(printPage->editPrinter, &QPushButton::clicked, printerList_, &PrinterList::edit);
+    connect(printPage->deletePrinter, &QPushButton::clicked, printerList_, &PrinterList::remove);
     connect(okButton, &QPushButton::clicked, this, &OptionForm::confirm);
     connect(cancelButton, &QPushButton::clicked, this, &OptionForm::reject);
 
@@ -237,6 +242,8 @@ void OptionForm::prepareOpening()
         }
     }
     applyLocks(tabs->currentIndex());
+    ErrorGuard guard(logger_, QStringLiteral("OptionForm Form_Activate"));
+    guard.step([this] { printerList_->fill(); });
     opening_ = false;
 }
 

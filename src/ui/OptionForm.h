@@ -22,6 +22,7 @@ class LocalWorklistImport;
 class Logger;
 class NodesOptionsPage;
 class OptionsPage;
+class PrinterList;
 class PrintOptionsPage;
 class QueryOptionsPage;
 class ScannerDialogs;
@@ -99,6 +100,8 @@ private:
     LocalWorklistImport& worklistImport_;
     CentralDatabase& centralDatabase_;
     ScannerDialogs& scannerDialogs_;
+    // Stores its printers at once, by its own buttons, not by OK.
+    PrinterList* printerList_ = nullptr;
 
     bool administrator_ = false;
     bool opening_ = false;

@@ -1,5 +1,6 @@
 #include "ui/PrintOptionsPage.h"
 
+#include <QCheckBox>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,13 +24,10 @@ PrintOptionsPage::PrintOptionsPage(QWidget* parent) : OptionsPage("picPrinter", 
                                QStringLiteral("AE Title"), QStringLiteral("Film size"), QStringLiteral("Bit"),
                                QStringLiteral("Magnification")});
     printers->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    printers->setMinimumHeight(140);
+    printers->setMinimumHeight(110);
     addPrinter = button("cmdAdd", "Add...");
     editPrinter = button("cmdEdit", "Edit...");
     deletePrinter = button("cmdDelete", "Delete");
-    // Off until the printer list and its editor of the print dialog are here.
-    for (QPushButton* b : {addPrinter, editPrinter, deletePrinter})
-        b->setEnabled(false);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {addPrinter, editPrinter, deletePrinter})
         buttons->addWidget(b);
@@ -55,9 +53,37 @@ PrintOptionsPage::PrintOptionsPage(QWidget* parent) : OptionsPage("picPrinter", 
     fontForm->addRow(sizeLabel, fontSize);
     addRule(fontSize, OptionFieldRule::Kind::Number, {fontFrame, sizeLabel}, 1, 999);
 
+    // The mail program's server: without one, mails go to the desktop's mail client.
+    QGroupBox* mailFrame = frame("frmMail", "E-mail");
+    mailServer = lineEdit("txtSmtpServer");
+    mailPort = digitsEdit("txtSmtpPort", 5);
+    mailUser = lineEdit("txtSmtpUser");
+    mailPassword = lineEdit("txtSmtpPassword");
+    mailPassword->setEchoMode(QLineEdit::Password);
+    mailSender = lineEdit("txtMailSender");
+    mailRecipient = lineEdit("txtMailRecipient");
+    mailStartTls = checkBox("chkStartTLS", "Send only over an encrypted connection (STARTTLS)");
+    auto* mailForm = new QFormLayout(mailFrame);
+    const struct {
+        const char* name;
+        const char* caption;
+        QLineEdit* field;
+    } mailRows[] = {{"lblSmtpServer", "SMTP server:", mailServer},   {"lblSmtpPort", "Port:", mailPort},
+                    {"lblSmtpUser", "User:", mailUser},              {"lblSmtpPassword", "Password:", mailPassword},
+                    {"lblMailSender", "Sender:", mailSender},        {"lblMailRecipient", "Recipient:", mailRecipient}};
+    for (const auto& row : mailRows) {
+        QLabel* rowLabel = label(row.name, row.caption);
+        rowLabel->setBuddy(row.field);
+        mailForm->addRow(rowLabel, row.field);
+        if (row.field == mailPort)
+            addRule(mailPort, OptionFieldRule::Kind::Port, {mailFrame, rowLabel});
+    }
+    mailForm->addRow(mailStartTls);
+
     auto* page = new QVBoxLayout(this);
     page->addWidget(printerFrame, 1);
     page->addWidget(fontFrame);
+    page->addWidget(mailFrame);
 
     connect(chooseFont, &QPushButton::clicked, this, &PrintOptionsPage::editFont);
 }
@@ -87,7 +113,17 @@ void PrintOptionsPage::editFont()
     showFont(font.family(), font.pointSize() > 0 ? font.pointSize() : size, font.bold(), font.italic());
 }
 
-void PrintOptionsPage::fill(const Settings& s) { showFont(s.FontType, s.FontSize, s.FontBold, s.FontItalic); }
+void PrintOptionsPage::fill(const Settings& s)
+{
+    showFont(s.FontType, s.FontSize, s.FontBold, s.FontItalic);
+    mailServer->setText(s.MailSmtpServer);
+    mailPort->setText(s.MailSmtpPort);
+    mailUser->setText(s.MailSmtpUser);
+    mailPassword->setText(s.MailSmtpPassword);
+    mailSender->setText(s.MailSender);
+    mailRecipient->setText(s.MailRecipient);
+    mailStartTls->setChecked(s.MailStartTLS);
+}
 
 void PrintOptionsPage::store(Settings& s) const
 {
@@ -98,6 +134,13 @@ void PrintOptionsPage::store(Settings& s) const
         s.FontSize = qint16(size);
     s.FontBold = fontName->font().bold();
     s.FontItalic = fontName->font().italic();
+    s.MailSmtpServer = mailServer->text().trimmed();
+    s.MailSmtpPort = mailPort->text();
+    s.MailSmtpUser = mailUser->text();
+    s.MailSmtpPassword = mailPassword->text();
+    s.MailSender = mailSender->text().trimmed();
+    s.MailRecipient = mailRecipient->text().trimmed();
+    s.MailStartTLS = mailStartTls->isChecked();
 }
 
 }  // namespace station

@@ -2,13 +2,15 @@
 
 #include "ui/OptionsPage.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
 namespace station {
 
-// Tab "Print": the DICOM printers and the font of the labels printed on film.
+// Tab "Print": the DICOM printers, the font of the labels printed on film,
+// and the server the mail program sends exported images through.
 class PrintOptionsPage : public OptionsPage {
     Q_OBJECT
 public:
@@ -26,6 +28,13 @@ public:
     QLineEdit* fontName = nullptr;  // txtFontType, shown in its own bold and italic style
     QLineEdit* fontSize = nullptr;  // txtFontSize
     QPushButton* chooseFont = nullptr;  // cmdEditFont
+    QLineEdit* mailServer = nullptr;
+    QLineEdit* mailPort = nullptr;
+    QLineEdit* mailUser = nullptr;
+    QLineEdit* mailPassword = nullptr;
+    QLineEdit* mailSender = nullptr;
+    QLineEdit* mailRecipient = nullptr;
+    QCheckBox* mailStartTls = nullptr;
 
     // cmdEditFont: the font dialog, preset with the shown font; a chosen font
     // replaces name, size and style, a cancel changes nothing.

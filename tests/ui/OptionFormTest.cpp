@@ -1,7 +1,9 @@
 #include "OptionsStation.h"
 #include "SaneTestBackend.h"
 #include "acquisition/widgets/SourceSelectForm.h"
+#include "output/PrinterStore.h"
 #include "output/StorageServiceControl.h"
+#include "output/widgets/EditPrinterForm.h"
 #include "support/NetworkPeers.h"
 #include "core/ProcessUtils.h"
 #include "ui/AccessForm.h"
@@ -309,6 +311,8 @@ TEST(OptionForm, ARefusedValueIsNamedMarkedAndNothingIsSaved)
          "Scanner \u203A Scanner \u203A Resolution (DPI): \"0\" is no number from 1 to 9600"},
         {OptionForm::PrintTab, [](OptionForm& f) { return f.printPage->fontSize; }, "",
          "Print \u203A Label font \u203A Font size"},
+        {OptionForm::PrintTab, [](OptionForm& f) { return f.printPage->mailPort; }, "66000",
+         "Print \u203A E-mail \u203A Port: \"66000\""},
     };
     for (const auto& c : cases) {
         OptionsStation s;
@@ -378,6 +382,47 @@ TEST(OptionForm, ChooseSourceShowsTheScannerSelectionAndTheChoiceIsKept)
     EXPECT_TRUE(listed) << "the scanners of SANE's test backend";
     EXPECT_EQ(s.scanner.chosenDevice(), "test:1");
     EXPECT_TRUE(form.isVisible()) << "the options stay open";
+}
+
+TEST(OptionForm, PrintersAreStoredByTheirOwnButtonsAndTheMailServerByOk)
+{
+    OptionsStation s;
+    OptionForm& form = s.open();
+    s.clickTab(OptionForm::PrintTab);
+    test::whenShown<EditPrinterForm>([](EditPrinterForm& editor) {
+        QTest::keyClicks(editor.nameEdit, "Film 1");
+        QTest::keyClicks(editor.addressEdit, "10.0.0.9");
+        QTest::keyClicks(editor.portEdit, "104");
+        QTest::keyClicks(editor.calledAeEdit, "PRINTSCP");
+        editor.filmSizeCombo->setCurrentIndex(1);
+        QTest::mouseClick(editor.okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.printPage->addPrinter, Qt::LeftButton);
+    ASSERT_EQ(form.printPage->printers->topLevelItemCount(), 1);
+    EXPECT_EQ(form.printPage->printers->topLevelItem(0)->text(4), "10IN x 14IN");
+    const PrinterStore printers(s.shell.ctx().store);
+    EXPECT_EQ(printers.names(), QStringList{"Film 1"}) << "stored by the button, not by OK";
+
+    type(form.printPage->mailServer, "smtp.clinic.local");
+    type(form.printPage->mailRecipient, "radiology@clinic.local");
+    tick(form.printPage->mailStartTls);
+    form.cancelButton->click();
+    EXPECT_EQ(printers.names(), QStringList{"Film 1"}) << "Cancel keeps what the buttons stored";
+    EXPECT_FALSE(s.shell.ctx().store.contains("Mail", "SmtpServer"));
+
+    s.open();
+    ASSERT_EQ(form.printPage->printers->topLevelItemCount(), 1) << "the list is read again at every opening";
+    type(form.printPage->mailServer, "smtp.clinic.local");
+    type(form.printPage->mailRecipient, "radiology@clinic.local");
+    tick(form.printPage->mailStartTls);
+    form.printPage->printers->setCurrentItem(form.printPage->printers->topLevelItem(0));
+    QTest::mouseClick(form.printPage->deletePrinter, Qt::LeftButton);
+    EXPECT_EQ(printers.names(), QStringList{});
+    form.okButton->click();
+    const Settings back = s.stored();
+    EXPECT_EQ(back.MailSmtpServer, "smtp.clinic.local");
+    EXPECT_EQ(back.MailRecipient, "radiology@clinic.local");
+    EXPECT_FALSE(back.MailStartTLS);
 }
 
 TEST(OptionForm, TheFontDialogSetsNameSizeAndStyleOfTheLabelFont)

@@ -1,6 +1,5 @@
 #include "StationApplication.h"
 
-#include "acquisition/widgets/ScannerDialogs.h"
 #include "core/widgets/MessageBoxReporter.h"
 #include "core/widgets/SingleInstance.h"
 #include "core/widgets/SplashForm.h"
@@ -58,11 +57,8 @@ void StationApplication::loadMainWindow()
     main_ = std::make_unique<MainForm>(ctx_);
     main_->loadStation();
     const qint64 preloadStartMs = clock_.elapsed();
-    scanner_ = std::make_unique<ScannerSource>(ctx_.store, ctx_.logger);
-    reporter_ = std::make_unique<MessageBoxReporter>(main_.get(), ctx_.identity.ApplicationTitle);
-    auto* scannerDialogs = new ScannerDialogs(*scanner_, *ctx_.texts, ctx_.logger, *reporter_, main_.get());
     options_ = new OptionForm(ctx_.settings, ctx_.store, ctx_.AppFolder, ctx_.logger, *ctx_.texts, worklistImport_,
-                              centralDatabase_, *scannerDialogs, main_.get());
+                              centralDatabase_, main_->acquisition().scannerDialogs(), main_.get());
     main_->connectOptions(*options_);
     const qint64 preloadMs = clock_.elapsed() - preloadStartMs;
     main_->show();
@@ -79,7 +75,11 @@ void StationApplication::loadMainWindow()
         std::fflush(stdout);
         main_->endProcess = [] { QCoreApplication::exit(0); };
         main_->ExitApplication();
+        return;
     }
+    // The last start-up step: the scanner to scan with, when the scanner is the source.
+    if (!ctx_.settings.IsArray)
+        main_->acquisition().scannerDialogs().selectSource();
 }
 
 }  // namespace station

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "acquisition/ScannerSource.h"
 #include "core/LocalWorklistImport.h"
 #include "core/StationContext.h"
 #include "database/CentralDatabase.h"
@@ -12,7 +11,6 @@
 namespace station {
 
 class MainForm;
-class MessageBoxReporter;
 class OptionForm;
 class SingleInstance;
 
@@ -45,8 +43,6 @@ private:
     // Declared before the main window, which owns the options dialog using them.
     LocalWorklistImport worklistImport_;
     CentralDatabase centralDatabase_;
-    std::unique_ptr<ScannerSource> scanner_;
-    std::unique_ptr<MessageBoxReporter> reporter_;
     std::unique_ptr<MainForm> main_;
     OptionForm* options_ = nullptr;
 };

@@ -83,6 +83,9 @@ void MainForm::buildComponents()
                                          ctx_.identity.ApplicationTitle, this);
     send_ = new SendCommands(ctx_.settings, ctx_.logger, ctx_.messages, *ctx_.texts, ctx_.identity, session_->database,
                              *strip, *mainViewer, *viewerTools, *imageUpdate_, statusPanels[0], this);
+    acquisition_ = new AcquisitionCommands(ctx_.settings, ctx_.store, ctx_.folders, ctx_.logger, *ctx_.texts,
+                                           ctx_.messages, ctx_.identity, *session_, *standardPanel->tbXRay,
+                                           touchPanel->button(QStringLiteral("cmdTouchXRay")), statusPanels[0], this);
 }
 
 void MainForm::LoadTags()

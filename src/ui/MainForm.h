@@ -13,6 +13,7 @@
 #include "ui/BodypartSelection.h"
 #include "ui/CommandRouter.h"
 #include "ui/MainMenuBar.h"
+#include "ui/AcquisitionCommands.h"
 #include "ui/MainStatusBar.h"
 #include "ui/SendCommands.h"
 #include "ui/StandardPanel.h"
@@ -117,6 +118,8 @@ public:
     void loadNewestImage(const QString& path);
     // Created on first use; shown at load when "SecDisp" is 1.
     SecondaryForm* secondaryForm();
+    // X-ray, the scanner with its selection, and the file commands.
+    AcquisitionCommands& acquisition() { return *acquisition_; }
 
     // The storage service receiving images into the inbox: listens from the
     // load when "AutoListen" asks, by hand in the store status dialog.
@@ -172,7 +175,6 @@ private:
     void hookStopStorageService();
     void hookShowSecondaryDisplay();
     void hookCloseSecondaryDisplay();
-    void hookOfferTwainSourceSelection() {}
     void hookSaveShownImage();
     void hookClearStudy() { session_->patients.ClearStudy(); }
     bool viewerHoldsImage() const { return mainViewer->imageCount() > 0; }
@@ -200,6 +202,8 @@ private:
     bool exiting_ = false;
     // Sending the strip's ticked images or the one on screen to the archive nodes.
     SendCommands* send_ = nullptr;
+    // X-ray, the scanner and the file commands.
+    AcquisitionCommands* acquisition_ = nullptr;
 };
 
 }  // namespace station

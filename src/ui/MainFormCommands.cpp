@@ -27,6 +27,7 @@ void MainForm::registerCommands()
     router->setHandler(C::NewStudy, [this] { session_->patients.ClearStudy(); });
     router->setHandler(C::Emergency, [this] {
         session_->patients.applyEmergencyPatient(captionOf(QStringLiteral("tbGeneral_notfall")));
+        acquisition_->acquire();  // the emergency study is exposed at once
     });
     router->setHandler(C::CheckAll, [this] { strip->PreviewPopupCheck(); });
     router->setHandler(C::CheckOriginals, [this] { strip->PreviewPopupCheckOriginals(); });
@@ -46,6 +47,18 @@ void MainForm::registerCommands()
     router->setHandler(C::RefreshLabels, [this] { ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel); });
 
     registerOutputCommands();
+    // X-ray and the file commands.
+    router->setHandler(C::Acquire, [this] { acquisition_->acquire(); });
+    router->setHandler(C::ImportPicture, [this] { acquisition_->fileCommands().OpenImage(); });
+    router->setHandler(C::OpenImageFiles, [this] { acquisition_->fileCommands().openFilesUnderOwnNames(); });
+    router->setHandler(C::ImportDicom, [this] { acquisition_->fileCommands().importDicomFiles(); });
+    for (const auto& [command, index] : {std::pair{C::SourceScanner, 0}, std::pair{C::SourcePanel, 1},
+                                         std::pair{C::SourceTwain, 2}}) {
+        router->setHandler(command, [this, index] {
+            acquisition_->chooseSourceEntry(captionOf(QStringLiteral("mnuFileSourceOption_%1").arg(index)));
+        });
+    }
+
     registerViewerCommands();
 
     router->attach(menus);

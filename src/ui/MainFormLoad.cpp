@@ -57,6 +57,8 @@ void MainForm::loadStation()
             setWindowIcon(QIcon(ctx_.identity.IconPath));
     });
     guard.step([&] { statusPanels[3]->setText(ctx_.identity.CopyrightText); });
+    // Grey until a patient is current: X-ray then only says why nothing happens.
+    guard.step([&] { acquisition_->setXrayButtonImage(AcquisitionCommands::NotReadyImage); });
     guard.step([&] {
         SettingsPersistence::LoadSettings(ctx_.store, app, ctx_.settings);
         move(qRound(ctx_.settings.x / TwipsPerPixel), qRound(ctx_.settings.y / TwipsPerPixel));
@@ -107,7 +109,7 @@ void MainForm::loadStation()
         if (ctx_.settings.SecDisp == 1)
             hookShowSecondaryDisplay();
     });
-    guard.step([&] { hookOfferTwainSourceSelection(); });
+    // The scanner selection, the last step, comes from the application once the window is up.
 }
 
 void MainForm::hookBuildCaptionsAndLayout()

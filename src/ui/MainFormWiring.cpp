@@ -182,7 +182,9 @@ void MainForm::connectComponents()
     // (WorklistForm, WorklistApply, PatientQueryForm)
 
     // --- X-ray sources and file import ---------------------------------------------------
-    // (scanner, acquisition program, FileImportCommands, DicomDatabaseImport)
+    // A patient made current (typed in, from the worklist, the emergency) readies X-ray;
+    // the scanner, the acquisition program and the file commands live in AcquisitionCommands.
+    s.window.setXrayButtonImage = [this](const QString& key) { acquisition_->setXrayButtonImage(key); };
 
     // --- Enhancement, processing preview and presets -------------------------------------
     // (ImageEnhancement, ImgProcPreview, PresetsForm)

@@ -162,8 +162,8 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
 {
     for (bool touch : {false, true}) {
         CommandStation s(touch);
-        for (const char* name : {"tbGeneral_worklist", "tbXRay_xray", "tbXRay_calibrate",
-                                 "cmdTouchXRay", "cmdTouchWkl", "cmdTouchCalibrate",
+        for (const char* name : {"tbGeneral_worklist", "tbXRay_calibrate",
+                                 "cmdTouchWkl", "cmdTouchCalibrate",
                                  "cmdTouchEditSettings", "mnuOptions", "mnuWorklist",
                                  "mnuImageMarkerL"}) {
             QObject* control = s.form->findChild<QObject*>(name);
@@ -173,7 +173,8 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
         }
         for (const char* name : {"tbGeneral_exit", "cmdTouchExit", "tbImage_left", "cmdTouchWL", "mnuZoom100",
                                  "mnuPan", "cmdNewStudy", "tbXRay_send", "cmdTouchSend", "cmdSendIMGs",
-                                 "cmdNewPatient", "cmdEditPatient"}) {
+                                 "cmdNewPatient", "cmdEditPatient",
+                                 "tbXRay_xray", "cmdTouchXRay", "mnuXRay", "mnuPic"}) {
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }
         EXPECT_TRUE(s.informed.isEmpty());

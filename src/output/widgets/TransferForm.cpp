@@ -18,13 +18,20 @@ TransferForm::TransferForm(LanguageTexts& texts, const Logger& logger, QWidget* 
     bar_->setTextVisible(true);
     bar_->setAlignment(Qt::AlignCenter);
     bar_->setMinimumWidth(360);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, &TransferForm::cancelRequested);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar_);
+    layout->addWidget(cancel_, 0, Qt::AlignRight);
     ErrorGuard guard(logger, QStringLiteral("TransferForm Form_Load"));
     guard.step([&] {
         LanguageTexts::Batch batch(texts);
         if (const QString caption = texts.ComponentText(objectName()); !caption.isEmpty())
             setWindowTitle(caption);
+        if (const QString caption = texts.ComponentText(cancel_->objectName()); !caption.isEmpty())
+            cancel_->setText(caption);
     });
 }
 
@@ -59,6 +66,11 @@ void TransferForm::UpdateProgress()
 void TransferForm::finish()
 {
     hide();
+}
+
+void TransferForm::setCancellable(bool cancellable)
+{
+    cancel_->setVisible(cancellable);
 }
 
 }  // namespace station

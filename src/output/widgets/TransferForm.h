@@ -4,6 +4,7 @@
 #include "core/Logger.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QWidget>
 
 namespace station {
@@ -24,13 +25,21 @@ public:
     // Advances the bar by one: the text becomes the nearest whole percentage.
     void UpdateProgress();
     void finish();
+    // A run that can stop between two items (an import) shows Cancel under
+    // the bar; a send asks for its own way out.
+    void setCancellable(bool cancellable);
 
     QProgressBar* progressBar() const { return bar_; }
+    QPushButton* cancelButton() const { return cancel_; }
     // The text the bar shows, e.g. "33 %".
     static QString percentText(int value, int minimum, int maximum);
 
+signals:
+    void cancelRequested();
+
 private:
     QProgressBar* bar_ = nullptr;
+    QPushButton* cancel_ = nullptr;  // "cmdCancel"
 };
 
 }  // namespace station

@@ -86,6 +86,8 @@ void MainForm::buildComponents()
     acquisition_ = new AcquisitionCommands(ctx_.settings, ctx_.store, ctx_.folders, ctx_.logger, *ctx_.texts,
                                            ctx_.messages, ctx_.identity, *session_, *standardPanel->tbXRay,
                                            touchPanel->button(QStringLiteral("cmdTouchXRay")), statusPanels[0], this);
+    worklist_ = new WorklistCommands(ctx_.settings, ctx_.logger, ctx_.store, *ctx_.texts, ctx_.messages, ctx_.identity,
+                                     *session_, this);
 }
 
 void MainForm::LoadTags()

@@ -16,6 +16,7 @@
 #include "ui/AcquisitionCommands.h"
 #include "ui/MainStatusBar.h"
 #include "ui/SendCommands.h"
+#include "ui/WorklistCommands.h"
 #include "ui/StandardPanel.h"
 #include "ui/TouchPanel.h"
 
@@ -204,6 +205,8 @@ private:
     SendCommands* send_ = nullptr;
     // X-ray, the scanner and the file commands.
     AcquisitionCommands* acquisition_ = nullptr;
+    // The worklist window for a new patient or for the emergency study's patient.
+    WorklistCommands* worklist_ = nullptr;
 };
 
 }  // namespace station

@@ -47,6 +47,13 @@ void MainForm::registerCommands()
     router->setHandler(C::RefreshLabels, [this] { ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel); });
 
     registerOutputCommands();
+    // The worklist; for the emergency study the router refreshes the labels and goes on sending.
+    router->setHandler(C::Worklist, [this] {
+        worklist_->open(WorklistApply::Mode::NewPatient);
+        ViewerGrid::refreshPatientLabels(*mainViewer, session_->panel);
+    });
+    router->setHandler(C::AssignWorklistToEmergency, [this] { worklist_->open(WorklistApply::Mode::Assignment); });
+
     // X-ray and the file commands.
     router->setHandler(C::Acquire, [this] { acquisition_->acquire(); });
     router->setHandler(C::ImportPicture, [this] { acquisition_->fileCommands().OpenImage(); });

@@ -179,7 +179,11 @@ void MainForm::connectComponents()
     router->attach(strip->cmdSendIMGs);
 
     // --- Worklist and patient query ------------------------------------------------------
-    // (WorklistForm, WorklistApply, PatientQueryForm)
+    // (PatientQueryForm)
+    connect(worklist_, &WorklistCommands::patientApplied, this, [this](const QString& caption) {
+        setWindowTitle(caption);
+        acquisition_->setXrayButtonImage(AcquisitionCommands::ReadyImage);
+    });
 
     // --- X-ray sources and file import ---------------------------------------------------
     // A patient made current (typed in, from the worklist, the emergency) readies X-ray;

@@ -162,9 +162,8 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
 {
     for (bool touch : {false, true}) {
         CommandStation s(touch);
-        for (const char* name : {"tbGeneral_worklist", "tbXRay_calibrate",
-                                 "cmdTouchWkl", "cmdTouchCalibrate",
-                                 "cmdTouchEditSettings", "mnuOptions", "mnuWorklist",
+        for (const char* name : {"tbXRay_calibrate", "cmdTouchCalibrate",
+                                 "cmdTouchEditSettings", "mnuOptions",
                                  "mnuImageMarkerL"}) {
             QObject* control = s.form->findChild<QObject*>(name);
             ASSERT_NE(control, nullptr) << name;
@@ -173,7 +172,7 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
         }
         for (const char* name : {"tbGeneral_exit", "cmdTouchExit", "tbImage_left", "cmdTouchWL", "mnuZoom100",
                                  "mnuPan", "cmdNewStudy", "tbXRay_send", "cmdTouchSend", "cmdSendIMGs",
-                                 "cmdNewPatient", "cmdEditPatient",
+                                 "cmdNewPatient", "cmdEditPatient", "tbGeneral_worklist", "cmdTouchWkl",
                                  "tbXRay_xray", "cmdTouchXRay", "mnuXRay", "mnuPic"}) {
             EXPECT_TRUE(s.form->findChild<QObject*>(name)->property("enabled").toBool()) << name;
         }

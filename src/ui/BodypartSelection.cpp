@@ -60,6 +60,49 @@ QString BodypartSelection::selectedBodypart() const
     return item ? item->text() : (box_ ? box_->currentText() : QString());
 }
 
+QStringList BodypartSelection::parts() const
+{
+    QStringList names;
+    for (int i = 0; box_ && i < box_->count(); ++i)
+        names << box_->itemText(i);
+    return names;
+}
+
+void BodypartSelection::add(const QString& name)
+{
+    const QSignalBlocker blockBox(box_.data());
+    const QSignalBlocker blockList(list_.data());
+    box_->addItem(name);
+    list_->addItem(name);
+}
+
+void BodypartSelection::removeAt(int index)
+{
+    if (index < 0 || index >= box_->count())
+        return;
+    const QString kept = selectedBodypart();
+    {
+        const QSignalBlocker blockBox(box_.data());
+        const QSignalBlocker blockList(list_.data());
+        box_->removeItem(index);
+        delete list_->takeItem(index);
+    }
+    const int now = box_->findText(kept);
+    // The removed one was selected: the first entry, as at a start without a stored index.
+    const int selected = now >= 0 ? now : (box_->count() > 0 ? 0 : -1);
+    {
+        const QSignalBlocker blockBox(box_.data());
+        const QSignalBlocker blockList(list_.data());
+        box_->setCurrentIndex(selected);
+        list_->setCurrentRow(selected);
+    }
+    label_->setText(selected >= 0 ? box_->itemText(selected) : QString());
+    if (selected >= 0) {
+        ctx_.settings.BodypartIndex = qint16(selected);
+        store(selected);
+    }
+}
+
 void BodypartSelection::listPicked(int row)
 {
     if (row < 0)

@@ -30,6 +30,12 @@ public:
     void stepDown();
     // The body part picked last, in either list ("" before the lists are filled).
     QString selectedBodypart() const;
+    // Both lists in their order.
+    QStringList parts() const;
+    // A body part the presets dialog made joins both lists at the end; one it
+    // deleted leaves them (the selection stays on its body part when it can).
+    void add(const QString& name);
+    void removeAt(int index);
 
 private:
     void boxPicked(int index);

@@ -88,6 +88,9 @@ void MainForm::buildComponents()
                                            touchPanel->button(QStringLiteral("cmdTouchXRay")), statusPanels[0], this);
     worklist_ = new WorklistCommands(ctx_.settings, ctx_.logger, ctx_.store, *ctx_.texts, ctx_.messages, ctx_.identity,
                                      *session_, this);
+    enhancement_ = new EnhancementCommands(ctx_.logger, ctx_.settings, ctx_.store, ctx_.folders, *ctx_.texts,
+                                           ctx_.messages, ctx_.identity, *mainViewer, *viewerTools, *imageUpdate_,
+                                           *bodyparts, statusPanels[0], this);
 }
 
 void MainForm::LoadTags()

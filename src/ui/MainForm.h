@@ -14,6 +14,7 @@
 #include "ui/CommandRouter.h"
 #include "ui/MainMenuBar.h"
 #include "ui/AcquisitionCommands.h"
+#include "ui/EnhancementCommands.h"
 #include "ui/MainStatusBar.h"
 #include "ui/SendCommands.h"
 #include "ui/WorklistCommands.h"
@@ -121,6 +122,7 @@ public:
     SecondaryForm* secondaryForm();
     // X-ray, the scanner with its selection, and the file commands.
     AcquisitionCommands& acquisition() { return *acquisition_; }
+    EnhancementCommands& enhancement() { return *enhancement_; }
 
     // The storage service receiving images into the inbox: listens from the
     // load when "AutoListen" asks, by hand in the store status dialog.
@@ -207,6 +209,8 @@ private:
     AcquisitionCommands* acquisition_ = nullptr;
     // The worklist window for a new patient or for the emergency study's patient.
     WorklistCommands* worklist_ = nullptr;
+    // Enhancement at three strengths, the processing preview and the presets dialog.
+    EnhancementCommands* enhancement_ = nullptr;
 };
 
 }  // namespace station

@@ -54,6 +54,23 @@ void MainForm::registerCommands()
     });
     router->setHandler(C::AssignWorklistToEmergency, [this] { worklist_->open(WorklistApply::Mode::Assignment); });
 
+    // Enhancement, the preview and the presets dialog.
+    const auto enhancementCaptions = [this] {
+        return QStringList{captionOf(QStringLiteral("cmdImgEnhancement_0")),
+                           captionOf(QStringLiteral("cmdImgEnhancement_1")),
+                           captionOf(QStringLiteral("cmdImgEnhancement_2"))};
+    };
+    for (const auto& [command, strength] : {std::pair{C::EnhanceSoft, 0}, std::pair{C::EnhanceMedium, 1},
+                                            std::pair{C::EnhanceStrong, 2}})
+        router->setHandler(command, [this, enhancementCaptions, strength] {
+            enhancement_->enhance(strength, enhancementCaptions());
+        });
+    router->setHandler(C::ProcessingPreview, [this, enhancementCaptions] {
+        enhancement_->openPreview(enhancementCaptions());
+    });
+    // The tool in use now is handed back when the dialog closes.
+    router->setHandler(C::EditPresets, [this] { enhancement_->openPresets(viewerTools->MouseTool); });
+
     // X-ray and the file commands.
     router->setHandler(C::Acquire, [this] { acquisition_->acquire(); });
     router->setHandler(C::ImportPicture, [this] { acquisition_->fileCommands().OpenImage(); });

@@ -191,7 +191,8 @@ void MainForm::connectComponents()
     s.window.setXrayButtonImage = [this](const QString& key) { acquisition_->setXrayButtonImage(key); };
 
     // --- Enhancement, processing preview and presets -------------------------------------
-    // (ImageEnhancement, ImgProcPreview, PresetsForm)
+    // Their windows are made when opened (EnhancementCommands); the presets
+    // dialog lends itself the region tool and feeds the body-part lists.
 
     // --- Database browser, patient dialog and clean-up -----------------------------------
     // The browser's row menu runs through the router (PopDBSet, PopDBImages), like every menu.

@@ -162,8 +162,7 @@ TEST(MainFormCommands, CommandsWithoutTheirOperationAreDisabledEverywhere)
 {
     for (bool touch : {false, true}) {
         CommandStation s(touch);
-        for (const char* name : {"tbXRay_calibrate", "cmdTouchCalibrate",
-                                 "cmdTouchEditSettings", "mnuOptions",
+        for (const char* name : {"tbXRay_calibrate", "cmdTouchCalibrate", "mnuOptions",
                                  "mnuImageMarkerL"}) {
             QObject* control = s.form->findChild<QObject*>(name);
             ASSERT_NE(control, nullptr) << name;

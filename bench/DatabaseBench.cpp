@@ -364,8 +364,7 @@ int main(int argc, char** argv)
         QFile::copy(fixture.context->folders.patientDatabase(), qEnvironmentVariable("DATABASE_BENCH_COPY"));
     fixture.db = std::make_unique<PatientDatabase>(fixture.context->folders.patientDatabase());
     fixture.db->OpenPatientDatabase();
-    fixture.records = std::make_unique<PatientRecords>(*fixture.context, *fixture.db, fixture.panel, fixture.study,
-                                                       fixture.window);
+    fixture.records = std::make_unique<PatientRecords>(*fixture.context, *fixture.db, fixture.panel, fixture.study);
     fixture.images = std::make_unique<ImageRecords>(*fixture.context, *fixture.db, *fixture.records, fixture.study,
                                                     fixture.window);
 

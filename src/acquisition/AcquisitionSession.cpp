@@ -5,7 +5,7 @@ namespace station {
 AcquisitionSession::AcquisitionSession(StationContext& ctx)
     : context(ctx),
       database(ctx.folders.patientDatabase()),
-      patients(ctx, database, panel, study, window),
+      patients(ctx, database, panel, study),
       images(ctx, database, patients, study, window),
       creation(ctx, study, panel, images),
       fileImport(ctx, images),

@@ -10,18 +10,11 @@ namespace station {
 
 namespace {
 const QString AddPatientSource = QStringLiteral("Mainform AddPatient2Database");
-
-template <class F>
-void call(const F& hook, auto&&... args)
-{
-    if (hook)
-        hook(std::forward<decltype(args)>(args)...);
-}
 }  // namespace
 
 PatientRecords::PatientRecords(StationContext& context, PatientDatabase& database, PatientPanel& panel,
-                               CurrentStudy& study, PatientWindowHooks& window)
-    : ctx_(context), db_(database), panel_(panel), study_(study), window_(window)
+                               CurrentStudy& study, QObject* parent)
+    : QObject(parent), ctx_(context), db_(database), panel_(panel), study_(study)
 {
 }
 
@@ -37,7 +30,7 @@ void PatientRecords::ReadPatientPanel()
     p.AccessionNumber = panel_.value(PatientPanel::AccessionNumber);
     p.BodyPart = panel_.value(PatientPanel::BodyPart);
     p.StudyDescription = panel_.value(PatientPanel::StudyDescription);
-    p.ImageComment = window_.commentText ? window_.commentText() : QStringLiteral("");
+    p.ImageComment = imageComment_;
 }
 
 void PatientRecords::ClearPatientInformation()
@@ -47,32 +40,14 @@ void PatientRecords::ClearPatientInformation()
 
 void PatientRecords::ClearStudy()
 {
-    ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform ClearStudy"));
     study_.endStudy();
-    guard.step([&] { call(window_.hideThumbnailFrame); });
-    PendingMove move;
-    guard.step([&] {
-        if (window_.saveShownImage)
-            move = window_.saveShownImage();
-    });
-    guard.step([&] { call(window_.removeThumbnails); });
-    guard.step([&] { call(window_.resetStripAndViewer); });
-    guard.step([&] {
-        if (ctx_.settings.SecDisp == 1)
-            call(window_.clearSecondaryDisplay);
-    });
-    // The saved image replaces its stored file only now, after the viewer let go of it.
-    guard.step([&] {
-        if (!move.source.isEmpty() && !move.target.isEmpty() && !StationFolders::moveReplacing(move.source, move.target))
-            throw StationError(StationError::PathFileAccessError,
-                               QStringLiteral("Path/File access error: ") + move.target);
-    });
-    guard.step([&] {
-        call(window_.setStatusText, 2, QStringLiteral(""));
-        call(window_.setStatusText, 3, QStringLiteral(""));
-    });
-    guard.step([&] { call(window_.setCommentText, QStringLiteral("")); });
-    guard.step([&] { call(window_.resetStripScroll); });
+    emit studyEnded();
+}
+
+void PatientRecords::showComment(const QString& comment)
+{
+    imageComment_ = comment;
+    emit commentChanged(comment);
 }
 
 void PatientRecords::LoadPatientData(const ImageHeader& image)
@@ -99,24 +74,25 @@ void PatientRecords::LoadPatientData(const ImageHeader& image)
     fillEmpty(PatientPanel::StudyDescription, image.StudyDescription);
     db_.ClosePatientDatabase();
 
-    guard.step([&] { call(window_.setCaption, windowCaption(ctx_.identity, panel_.value(PatientPanel::PatientID),
-                                                             panel_.value(PatientPanel::LastName),
-                                                             panel_.value(PatientPanel::FirstName))); });
+    guard.step([&] {
+        emit captionChanged(windowCaption(ctx_.identity, panel_.value(PatientPanel::PatientID),
+                                          panel_.value(PatientPanel::LastName), panel_.value(PatientPanel::FirstName)));
+    });
     study_.StudyInstanceUID = image.StudyInstanceUID;
     study_.SeriesInstanceUID = image.SeriesInstanceUID;
     study_.StudyDate = image.StudyDate;
     study_.StudyTime = image.StudyTime;
     guard.step([&] {
         if (ctx_.settings.SecDisp == 1)
-            call(window_.setSecondaryCaption,
-                 windowCaption(ctx_.identity, panel_.value(PatientPanel::PatientID),
-                               panel_.value(PatientPanel::LastName), panel_.value(PatientPanel::FirstName)));
+            emit secondaryCaptionChanged(windowCaption(ctx_.identity, panel_.value(PatientPanel::PatientID),
+                                                       panel_.value(PatientPanel::LastName),
+                                                       panel_.value(PatientPanel::FirstName)));
     });
-    guard.step([&] { call(window_.setXrayButtonImage, QStringLiteral("xray")); });
-    guard.step([&] { call(window_.setCommentText, image.ImageComments); });
+    guard.step([&] { emit xrayButtonImageChanged(QStringLiteral("xray")); });
+    guard.step([&] { showComment(image.ImageComments); });
     guard.step([&] {
         if (image.HasDetectorRange && !image.RelativeXRayExposure.isEmpty())
-            call(window_.setStatusText, 3, QStringLiteral("EXI: ") + image.RelativeXRayExposure);
+            emit statusTextChanged(3, QStringLiteral("EXI: ") + image.RelativeXRayExposure);
     });
     AddPatient2Database();
 }
@@ -228,16 +204,16 @@ void PatientRecords::applyEmergencyPatient(const QString& buttonCaption)
     panel_.setValue(PatientPanel::AccessionNumber, QStringLiteral(""));
     panel_.setValue(PatientPanel::BodyPart, QStringLiteral(""));
     panel_.setValue(PatientPanel::StudyDescription, e);
-    call(window_.setCommentText, QStringLiteral(""));
+    showComment(QStringLiteral(""));
     AddPatient2Database();
     showCaption(true);
-    call(window_.setXrayButtonImage, QStringLiteral("xray"));
+    emit xrayButtonImageChanged(QStringLiteral("xray"));
 }
 
 void PatientRecords::showCaption(bool emergency)
 {
     const PatientRecord& p = study_.Patient;
-    call(window_.setCaption, windowCaption(ctx_.identity, p.PatientID, p.LastName, p.FirstName, emergency));
+    emit captionChanged(windowCaption(ctx_.identity, p.PatientID, p.LastName, p.FirstName, emergency));
 }
 
 QString PatientRecords::windowCaption(const StationIdentity& identity, const QString& patientId,

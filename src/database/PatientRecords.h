@@ -7,9 +7,9 @@
 #include "database/PatientDatabase.h"
 #include "database/PatientPanel.h"
 #include "database/PatientRecord.h"
-#include "database/PatientWindowHooks.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -18,22 +18,28 @@ namespace station {
 class ToolkitImage;
 
 // The current patient: the patient panel, its copy in CurrentStudy, storing
-// patients in the database, patient IDs, and ending a study in the window.
-class PatientRecords {
+// patients in the database, patient IDs and the end of a study. What the
+// window shows of it (caption, comment, status bar, strip) follows the signals.
+class PatientRecords : public QObject {
+    Q_OBJECT
 public:
     static inline const QString EmergencyPatientID = QStringLiteral("000-000-000");
 
     PatientRecords(StationContext& context, PatientDatabase& database, PatientPanel& panel, CurrentStudy& study,
-                   PatientWindowHooks& window);
+                   QObject* parent = nullptr);
 
     // The station's clock; tests pin it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
-    // Copies the panel rows and the comment box into CurrentStudy's patient
+    // Copies the panel rows and the image comment into CurrentStudy's patient
     // (sex cut to one character, a blank when empty).
     void ReadPatientPanel();
+    // The comment typed for the image on screen (the window's comment box).
+    void setImageComment(const QString& comment) { imageComment_ = comment; }
+    const QString& imageComment() const { return imageComment_; }
     void ClearPatientInformation();
-    // Ends the study in the window; the patient stays for the next study.
+    // Ends the study (studyEnded: the window empties strip and viewer); the
+    // patient stays for the next study.
     void ClearStudy();
     // Fills the empty panel rows from the stored patient of a loaded image
     // and the image; nothing changes when the patient is not stored.
@@ -60,7 +66,23 @@ public:
     static QString windowCaption(const StationIdentity& identity, const QString& patientId, const QString& lastName,
                                  const QString& firstName, bool emergency = false);
 
+signals:
+    // The window caption for the current patient.
+    void captionChanged(const QString& caption);
+    // The same for the secondary display's window (only when "SecDisp" is 1).
+    void secondaryCaptionChanged(const QString& caption);
+    // The image of the X-ray toolbar's first button ("xray": ready to expose).
+    void xrayButtonImageChanged(const QString& imageKey);
+    // Status bar panel 1 to 4.
+    void statusTextChanged(int panel, const QString& text);
+    // The image comment to show.
+    void commentChanged(const QString& comment);
+    // The study ended: what shows its images lets them go (the shown image
+    // is saved first), and the status and comment of the study empty.
+    void studyEnded();
+
 private:
+    void showComment(const QString& comment);
     void storeIfNew(ErrorGuard& guard, const PatientRecord& patient, int storedCount);
     QString unusedGeneratedId(ErrorGuard& guard);
     void showCaption(bool emergency);
@@ -69,7 +91,7 @@ private:
     PatientDatabase& db_;
     PatientPanel& panel_;
     CurrentStudy& study_;
-    PatientWindowHooks& window_;
+    QString imageComment_;
 };
 
 }  // namespace station

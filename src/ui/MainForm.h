@@ -180,6 +180,10 @@ private:
     void hookCloseSecondaryDisplay();
     void hookSaveShownImage();
     void hookClearStudy() { session_->patients.ClearStudy(); }
+    // The study ended: the image on screen is saved, strip, viewer and the
+    // secondary display let the study go, the saved image replaces its
+    // stored file, and the study's status and comment empty.
+    void endStudyOnScreen();
     bool viewerHoldsImage() const { return mainViewer->imageCount() > 0; }
     // The comment box shows the comment of the image the commands act on;
     // what the user typed stays with the image it was typed for.

@@ -106,8 +106,37 @@ void MainForm::followCurrentImage()
     if (commentImage_)
         commentImage_->setAttribute(tag::ImageComments, imageComment->toPlainText().trimmed());
     commentImage_ = now;
-    const QSignalBlocker quiet(imageComment);
-    imageComment->setPlainText(now ? now->attribute(tag::ImageComments) : QString());
+    const QString comment = now ? now->attribute(tag::ImageComments) : QString();
+    {
+        const QSignalBlocker quiet(imageComment);
+        imageComment->setPlainText(comment);
+    }
+    session_->patients.setImageComment(comment);
+}
+
+void MainForm::endStudyOnScreen()
+{
+    ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform ClearStudy"));
+    guard.step([&] { strip->hideSelectionFrame(); });
+    PendingMove move;
+    guard.step([&] { move = viewerTools->saveShownImage(); });
+    guard.step([&] { strip->removeThumbnails(); });
+    guard.step([&] {
+        strip->resetStrip();
+        viewerTools->clearViewer();
+    });
+    guard.step([&] {
+        if (ctx_.settings.SecDisp == 1 && secondary_)
+            secondary_->clearImages();
+    });
+    // Only now, after the viewer let go of the stored file.
+    guard.step([&] { viewerTools->settle(move); });
+    guard.step([&] {
+        showStatus(2, QString());
+        showStatus(3, QString());
+    });
+    guard.step([&] { imageComment->setPlainText(QString()); });
+    guard.step([&] { strip->resetScroll(); });
 }
 
 void MainForm::hookSaveShownImage()

@@ -67,28 +67,19 @@ void MainForm::connectComponents()
     fileImport.processEvents = [] { QCoreApplication::processEvents(); };
 
     // --- Current patient and study -> caption, status bar, comment, strip, viewer -------
-    PatientWindowHooks& window = s.window;
-    window.setCaption = [this](const QString& caption) { setWindowTitle(caption); };
-    window.setStatusText = [this](int panel, const QString& text) { showStatus(panel, text); };
-    window.commentText = [this] { return imageComment->toPlainText(); };
-    window.setCommentText = [this](const QString& text) { imageComment->setPlainText(text); };
-    window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
-    window.saveShownImage = saveShown;
-    window.removeThumbnails = [this] { strip->removeThumbnails(); };
-    window.resetStripAndViewer = [this] {
-        strip->resetStrip();
-        viewerTools->clearViewer();
-    };
-    window.clearSecondaryDisplay = [this] {
-        if (secondary_)
-            secondary_->clearImages();
-    };
-    window.setSecondaryCaption = [this](const QString& caption) { secondaryForm()->setWindowTitle(caption); };
-    window.resetStripScroll = [this] { strip->resetScroll(); };
-    window.stripImagePaths = [this] { return strip->imagePaths(); };
+    PatientRecords& patients = s.patients;
+    connect(&patients, &PatientRecords::captionChanged, this, &MainForm::setWindowTitle);
+    connect(&patients, &PatientRecords::secondaryCaptionChanged, this,
+            [this](const QString& caption) { secondaryForm()->setWindowTitle(caption); });
+    connect(&patients, &PatientRecords::statusTextChanged, this, &MainForm::showStatus);
+    connect(&patients, &PatientRecords::commentChanged, imageComment, &QPlainTextEdit::setPlainText);
+    connect(imageComment, &QPlainTextEdit::textChanged, this,
+            [this] { session_->patients.setImageComment(imageComment->toPlainText()); });
+    connect(&patients, &PatientRecords::studyEnded, this, &MainForm::endStudyOnScreen);
+    s.window.stripImagePaths = [this] { return strip->imagePaths(); };
 
     // --- Exposure strip -> viewer, status bar, menus -------------------------------------
-    strip->saveShownImage = saveShown;
+    strip->shownImage = viewerTools;
     connect(strip, &ExposureStrip::newestImageAdded, this, &MainForm::loadNewestImage);
     connect(strip, &ExposureStrip::thumbnailPressed, viewerTools, &ViewerTools::ImgPrev_MouseDown);
     connect(strip, &ExposureStrip::shownEntryRemoved, viewerTools, &ViewerTools::clearViewer);
@@ -188,7 +179,8 @@ void MainForm::connectComponents()
     // --- X-ray sources and file import ---------------------------------------------------
     // A patient made current (typed in, from the worklist, the emergency) readies X-ray;
     // the scanner, the acquisition program and the file commands live in AcquisitionCommands.
-    s.window.setXrayButtonImage = [this](const QString& key) { acquisition_->setXrayButtonImage(key); };
+    connect(&s.patients, &PatientRecords::xrayButtonImageChanged, acquisition_,
+            &AcquisitionCommands::setXrayButtonImage);
 
     // --- Enhancement, processing preview and presets -------------------------------------
     // Their windows are made when opened (EnhancementCommands); the presets

@@ -2,7 +2,7 @@
 
 #include "core/StationContext.h"
 #include "dicom_toolkit/ToolkitImage.h"
-#include "database/PatientWindowHooks.h"
+#include "core/PendingMove.h"
 
 #include <QString>
 #include <QStringList>

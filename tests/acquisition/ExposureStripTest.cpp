@@ -109,18 +109,23 @@ TEST(ExposureStrip, RemovingTheEntryOnScreenEmptiesTheViewerAndMovesLaterEntries
     ToolkitImageList list;
     list.read(s.ctx.settings.ImageStore + "3.2.dcm");
     s.viewer.setImages(list);
-    bool saved = false;
-    s.strip->saveShownImage = [&] {
-        saved = true;
-        return PendingMove{};
-    };
+    struct Saver : ShownImageSaver {
+        bool saved = false;
+        PendingMove saveShownImage() override
+        {
+            saved = true;
+            return {};
+        }
+        bool settle(const PendingMove&) override { return true; }
+    } saver;
+    s.strip->shownImage = &saver;
     ExposureStrip& strip = *s.strip;
     const int thirdTop = strip.layout().entry(3).top;
 
     EXPECT_FALSE(strip.RemoveThumbnail(""));  // no UID: nothing goes
     EXPECT_EQ(strip.layout().visibleCount(), 3);
     EXPECT_FALSE(strip.RemoveThumbnail("3.2"));
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(saver.saved);
     EXPECT_EQ(s.viewer.imageCount(), 0);
     EXPECT_FALSE(strip.ImgPrev(2)->isVisible());
     EXPECT_FALSE(strip.chkSend(2)->isVisible());

@@ -8,6 +8,7 @@
 #include "core/DateTexts.h"
 #include "core/SettingsPersistence.h"
 #include "database/PatientRecords.h"
+#include "database/PatientWindowHooks.h"
 #include "support/TestStation.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ struct PipelineStation {
         ctx.folders.ensurePatientDatabase();
 
         db = std::make_unique<PatientDatabase>(ctx.folders.patientDatabase());
-        patients = std::make_unique<PatientRecords>(ctx, *db, panel, study, window);
+        patients = std::make_unique<PatientRecords>(ctx, *db, panel, study);
         images = std::make_unique<ImageRecords>(ctx, *db, *patients, study, window);
         creation = std::make_unique<ImageCreation>(ctx, study, panel, *images);
         creation->hooks.selectedBodypart = [this] { return bodypart; };

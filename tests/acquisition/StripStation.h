@@ -6,6 +6,7 @@
 #include "dicom_toolkit/widgets/DicomViewer.h"
 #include "database/PatientDatabase.h"
 #include "database/PatientRecords.h"
+#include "database/PatientWindowHooks.h"
 #include "support/TestStation.h"
 #include "support/images/TestImages.h"
 
@@ -24,7 +25,7 @@ struct StripStation {
     PatientPanel panel;
     CurrentStudy study;
     PatientWindowHooks window;
-    PatientRecords patients{ctx, db, panel, study, window};
+    PatientRecords patients{ctx, db, panel, study};
     DicomViewer viewer;
     std::unique_ptr<ExposureStrip> strip;
     QStringList shown;
@@ -41,13 +42,13 @@ struct StripStation {
         QObject::connect(strip.get(), &ExposureStrip::newestImageAdded, [this](const QString& path) { shown << path; });
         QObject::connect(strip.get(), &ExposureStrip::imageCountChanged, [this](const QString& text) { status = text; });
         QObject::connect(strip.get(), &ExposureStrip::shownEntryRemoved, [this] { viewer.clearImages(); });
-        window.hideThumbnailFrame = [this] { strip->hideSelectionFrame(); };
-        window.removeThumbnails = [this] { strip->removeThumbnails(); };
-        window.resetStripAndViewer = [this] {
+        QObject::connect(&patients, &PatientRecords::studyEnded, [this] {
+            strip->hideSelectionFrame();
+            strip->removeThumbnails();
             strip->resetStrip();
             viewer.clearImages();
-        };
-        window.resetStripScroll = [this] { strip->resetScroll(); };
+            strip->resetScroll();
+        });
         strip->resize(ExposureStrip::FrameWidth + 20, 400);
         strip->show();
         study.StudyInstanceUID = QStringLiteral("1.2.826.0.1.3680043.9.1");

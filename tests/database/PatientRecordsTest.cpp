@@ -156,30 +156,19 @@ TEST(EmergencyPatient, IsAStoredPlaceholderNamedAfterTheButton)
     EXPECT_EQ(s.db->searchPatients(QStringLiteral("%")).size(), 1);
 }
 
-TEST(ClearStudy, EndsTheStudyInTheWindowAndReplacesTheStoredImageWithTheSavedOne)
+TEST(ClearStudy, EndsTheStudyKeepsThePatientAndTellsTheWindowOnce)
 {
     PatientStation s;
-    s.context().settings.SecDisp = 1;
     s.setPanel({"Berg", "1", "Eva"});
     s.study.StudyInstanceUID = QStringLiteral("1.2");
     s.study.SeriesInstanceUID = QStringLiteral("1.2.3");
-    s.writeFile("export/9.dcm", "edited");
-    s.writeFile("dcmImg/9.dcm", "original");
-    const auto record = [&s](const char* step) { return [&s, step] { s.calls << QString::fromLatin1(step); }; };
-    s.window.hideThumbnailFrame = record("hideThumbnailFrame");
-    s.window.removeThumbnails = record("removeThumbnails");
-    s.window.resetStripAndViewer = record("resetStripAndViewer");
-    s.window.clearSecondaryDisplay = record("clearSecondaryDisplay");
-    s.window.resetStripScroll = record("resetStripScroll");
-    s.window.saveShownImage = [&s] {
-        s.calls << QStringLiteral("save");
-        return PendingMove{s.path("station/export/9.dcm"), s.path("station/dcmImg/9.dcm")};
-    };
+    int ended = 0;
+    QObject::connect(&s.records, &PatientRecords::studyEnded, [&] {
+        EXPECT_TRUE(s.study.StudyInstanceUID.isEmpty());  // the window sees the study ended
+        ++ended;
+    });
     s.records.ClearStudy();
-    EXPECT_EQ(s.calls, (QStringList{"hideThumbnailFrame", "save", "removeThumbnails", "resetStripAndViewer",
-                                    "clearSecondaryDisplay", "status2=", "status3=", "comment", "resetStripScroll"}));
-    EXPECT_EQ(s.readFile("dcmImg/9.dcm"), "edited");
-    EXPECT_FALSE(QFile::exists(s.path("station/export/9.dcm")));
+    EXPECT_EQ(ended, 1);
     EXPECT_TRUE(s.study.StudyInstanceUID.isEmpty());
     EXPECT_TRUE(s.study.SeriesInstanceUID.isEmpty());
     EXPECT_EQ(s.panel.value(PatientPanel::LastName), "Berg");

@@ -4,6 +4,7 @@
 
 #include "database/ImageRecords.h"
 #include "database/PatientRecords.h"
+#include "database/PatientWindowHooks.h"
 
 namespace station::test {
 
@@ -30,7 +31,7 @@ struct PatientStation : DatabaseStation {
     PatientPanel panel;
     CurrentStudy study;
     PatientWindowHooks window;
-    PatientRecords records{context(), *db, panel, study, window};
+    PatientRecords records{context(), *db, panel, study};
     ImageRecords images{context(), *db, records, study, window};
     QString caption;
     QString comment = QStringLiteral("old comment");
@@ -40,14 +41,17 @@ struct PatientStation : DatabaseStation {
     {
         records.clock = [] { return Now; };
         images.clock = [] { return Now; };
-        window.setCaption = [this](const QString& c) { caption = c; };
-        window.commentText = [this] { return comment; };
-        window.setCommentText = [this](const QString& c) {
+        records.setImageComment(comment);
+        QObject::connect(&records, &PatientRecords::captionChanged, [this](const QString& c) { caption = c; });
+        QObject::connect(&records, &PatientRecords::commentChanged, [this](const QString& c) {
             comment = c;
             calls << QStringLiteral("comment");
-        };
-        window.setStatusText = [this](int panel, const QString& t) { calls << QStringLiteral("status%1=%2").arg(panel).arg(t); };
-        window.setXrayButtonImage = [this](const QString& key) { calls << QStringLiteral("button=") + key; };
+        });
+        QObject::connect(&records, &PatientRecords::statusTextChanged, [this](int panel, const QString& t) {
+            calls << QStringLiteral("status%1=%2").arg(panel).arg(t);
+        });
+        QObject::connect(&records, &PatientRecords::xrayButtonImageChanged,
+                         [this](const QString& key) { calls << QStringLiteral("button=") + key; });
     }
 
     void setPanel(const QStringList& values)

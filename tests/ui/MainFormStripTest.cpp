@@ -1,4 +1,5 @@
 #include "support/images/PictureFiles.h"
+#include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "support/TestStation.h"
 #include "MainFormFixture.h"
@@ -63,13 +64,25 @@ TEST(MainFormStrip, APictureDroppedIntoTheInboxAppearsAsThumbnailOneAndInTheView
     EXPECT_TRUE(strip.layout().entry(2).path.contains(form.mainViewer->image(1).instanceUid()));
     EXPECT_EQ(strip.SelectedThumbnail(), 2);
 
-    // A new study empties strip, viewer and comment box.
+    // A new study saves the image on screen over its stored file, then
+    // empties strip, viewer, status bar and comment box.
+    const QString secondStored = strip.layout().entry(2).path;
+    form.viewerTools->rotateRight();
     form.imageComment->setPlainText("seitlich");
+    form.statusPanels[2]->setText("EXI: 250");
     session.patients.ClearStudy();
     EXPECT_EQ(strip.layout().count(), 1);
     EXPECT_EQ(form.mainViewer->imageCount(), 0);
     EXPECT_TRUE(form.imageComment->toPlainText().isEmpty());
+    EXPECT_TRUE(session.patients.imageComment().isEmpty());
     EXPECT_FALSE(strip.Shape1->isVisible());
+    EXPECT_TRUE(form.statusPanels[1]->text().isEmpty());
+    EXPECT_TRUE(form.statusPanels[2]->text().isEmpty());
+    const ToolkitImage saved = ToolkitImage::readDicom(secondStored);
+    EXPECT_EQ(saved.attribute(tag::ImageComments), "seitlich");
+    EXPECT_NE(saved.attribute(tag::Rotation), "0");
+    EXPECT_FALSE(saved.attribute(tag::Rotation).isEmpty());
+    EXPECT_TRUE(QDir(station.context().folders.exportFolder()).entryList({"*.dcm"}, QDir::Files).isEmpty());
 
     form.ExitApplication();
 }

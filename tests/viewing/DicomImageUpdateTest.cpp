@@ -18,8 +18,7 @@ struct Update {
     PatientDatabase db{station.path("station/none.mdb")};
     PatientPanel panel;
     CurrentStudy study;
-    PatientWindowHooks window;
-    PatientRecords patients{ctx, db, panel, study, window};
+    PatientRecords patients{ctx, db, panel, study};
     DicomTagList tags;
     DicomImageUpdate update{ctx, patients, study, tags};
 

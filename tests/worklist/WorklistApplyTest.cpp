@@ -32,7 +32,7 @@ struct ApplyStation : test::PatientStation {
     ApplyStation()
     {
         apply.clock = [] { return Now; };
-        window.hideThumbnailFrame = [this] { calls << "strip cleared"; };
+        QObject::connect(&records, &PatientRecords::studyEnded, [this] { calls << "strip cleared"; });
         window.stripImagePaths = [this] { return strip; };
         setPanel({"EMERGENCY", "000-000-000", "EMERGENCY", "07.03.2024", "O", "", "", "EMERGENCY"});
         study.startStudy("1.2.3.9", "1.2.3.9.1", Now.addSecs(-600));

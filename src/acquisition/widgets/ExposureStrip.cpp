@@ -281,8 +281,8 @@ void ExposureStrip::PreviewPopupDelete()
     ErrorGuard guard(ctx_.logger, QStringLiteral("MainForm PreviewPopupDelete"));
     PendingMove pending;
     guard.step([&] {
-        if (saveShownImage)
-            pending = saveShownImage();
+        if (shownImage)
+            pending = shownImage->saveShownImage();
     });
     guard.step([&] {
         if (!viewer || viewer->imageCount() == 0)
@@ -300,10 +300,8 @@ void ExposureStrip::PreviewPopupDelete()
         sync();
     });
     guard.step([&] {
-        if (!pending.source.isEmpty() && !pending.target.isEmpty()
-            && !StationFolders::moveReplacing(pending.source, pending.target))
-            throw StationError(StationError::PathFileAccessError,
-                               QStringLiteral("Path/File access error: ") + pending.target);
+        if (shownImage)
+            shownImage->settle(pending);
     });
     guard.step([&] { showCount(); });
 }

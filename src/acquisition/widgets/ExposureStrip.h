@@ -5,7 +5,7 @@
 #include "dicom_toolkit/ToolkitImage.h"
 #include "database/CurrentStudy.h"
 #include "database/PatientRecords.h"
-#include "database/PatientWindowHooks.h"
+#include "core/ShownImageSaver.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWidget>
-#include <functional>
 
 namespace station {
 
@@ -39,9 +38,8 @@ public:
     ExposureStrip(StationContext& context, PatientRecords& patients, CurrentStudy& study, QWidget* parent = nullptr);
     ~ExposureStrip() override;
 
-    // Before an entry leaves the strip: saves the image on screen and tells
-    // where it waits and which stored file it replaces.
-    std::function<PendingMove()> saveShownImage;
+    // Before an entry leaves the strip the image on screen is saved through it.
+    ShownImageSaver* shownImage = nullptr;
     // The main viewer, for the study check and the removal of the image on screen.
     DicomViewer* viewer = nullptr;
     // Set by the image list while it opens several images: new entries are

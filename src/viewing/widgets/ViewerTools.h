@@ -3,7 +3,7 @@
 #include "core/StationContext.h"
 #include "dicom_toolkit/ToolkitImage.h"
 #include "dicom_toolkit/widgets/DicomViewer.h"
-#include "database/PatientWindowHooks.h"
+#include "core/ShownImageSaver.h"
 #include "viewing/SaveOnSwitch.h"
 #include "viewing/ViewStateList.h"
 #include "viewing/WindowDrag.h"
@@ -25,7 +25,7 @@ namespace station {
 // image to the next release, or until the images on screen leave the viewer.
 // What lies around the viewer (strip, patient panel, status bar, dialogs,
 // secondary display) is reached through hooks; an empty hook is skipped.
-class ViewerTools : public QObject {
+class ViewerTools : public QObject, public ShownImageSaver {
     Q_OBJECT
 public:
     enum Tool : int {
@@ -145,8 +145,10 @@ public:
     // The viewer is emptied afterwards.
     QString SaveCurrentImage(const QString& folder);
     // For the image creation, the study end and the strip: the image on
-    // screen saved into "Export", and the move the caller carries out.
-    PendingMove saveShownImage();
+    // screen saved into "Export", and the move the caller settles once the
+    // viewer let go of the stored file.
+    PendingMove saveShownImage() override;
+    bool settle(const PendingMove& move) override;
     // Exit: the image on screen saved and moved, and every copy that still
     // waits moved where that is possible now.
     void saveShownImageAtExit();

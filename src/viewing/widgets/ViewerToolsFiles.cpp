@@ -290,6 +290,11 @@ PendingMove ViewerTools::saveShownImage()
     return saving_.handOver();
 }
 
+bool ViewerTools::settle(const PendingMove& move)
+{
+    return move.isEmpty() || saving_.move(move);
+}
+
 void ViewerTools::saveShownImageAtExit()
 {
     if (!SaveCurrentImage(ctx_.folders.exportFolder()).isEmpty())

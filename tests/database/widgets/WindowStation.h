@@ -29,7 +29,7 @@ struct WindowStation : CleanupStation {
     PatientPanel panel;
     CurrentStudy study;
     PatientWindowHooks window;
-    PatientRecords records{context(), *db, panel, study, window};
+    PatientRecords records{context(), *db, panel, study};
     ImageRecords images{context(), *db, records, study, window};
     QStringList stripPaths;
     DatabaseWindowContext ctx{appFolder(),

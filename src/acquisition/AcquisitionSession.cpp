@@ -8,7 +8,7 @@ AcquisitionSession::AcquisitionSession(StationContext& ctx)
       patients(ctx, database, panel, study),
       images(ctx, database, patients, study, window),
       creation(ctx, study, panel, images),
-      fileImport(ctx, images),
+      fileImport(ctx, images, patients, panel),
       pipeline(ctx, creation),
       watcher(ctx, pipeline)
 {

@@ -1,10 +1,12 @@
 #include "acquisition/DicomFileImport.h"
 
+#include "acquisition/DicomDatabaseImport.h"
 #include "acquisition/ImportJournal.h"
 #include "core/AtomicFile.h"
 #include "core/ErrorGuard.h"
 #include "core/StationFolders.h"
 #include "core/UidPath.h"
+#include "database/ReceivedImageOwner.h"
 #include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/NewUID.h"
 #include "dicom_toolkit/ToolkitImage.h"
@@ -56,10 +58,22 @@ bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
         image.writeDicom(storedPath, ToolkitImage::implicitLittleEndian());
         image.removeAttribute(tag::PixelData);
     });
-    const bool registered =
-        stored
-        && records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate), image.attribute(tag::StudyTime),
-                                       image.studyUid(), image.attribute(tag::ContentTime));
+    // Another patient's image (the storage service takes what any node
+    // sends) is shown, but its row names its own patient, so that the
+    // browser, the clean-up and the next send find it there.
+    const auto registerRow = [&] {
+        if (ReceivedImageOwner::belongsToCurrentPatient(image.patientId(),
+                                                        currentPatient_.value(PatientPanel::PatientID)))
+            return records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate),
+                                               image.attribute(tag::StudyTime), image.studyUid(),
+                                               image.attribute(tag::ContentTime));
+        PatientRecord owner = DicomDatabaseImport::patientOf(image);
+        return patients_.AddPatient2Database(owner)
+               && records_.RegisterImageData(owner, image.instanceUid(), image.attribute(tag::StudyDate),
+                                             image.attribute(tag::StudyTime), image.studyUid(),
+                                             image.attribute(tag::ContentTime));
+    };
+    const bool registered = stored && registerRow();
     if (!registered) {
         if (!storedPath.isEmpty())
             QFile::remove(storedPath);

@@ -2,6 +2,8 @@
 
 #include "core/StationContext.h"
 #include "database/ImageRecords.h"
+#include "database/PatientPanel.h"
+#include "database/PatientRecords.h"
 #include "database/PatientWindowHooks.h"
 
 #include <QString>
@@ -11,7 +13,10 @@ namespace station {
 
 // A DICOM file from the inbox (a received image, a crop, a scale copy) joins
 // the strip and the database under the current patient, its own attributes
-// unchanged.
+// unchanged. An image of another patient (the storage service takes what any
+// node sends) is shown in the strip all the same, but registered under the
+// patient it names, as the file import registers it, never under the current
+// patient.
 class DicomFileImport {
 public:
     struct Hooks {
@@ -20,7 +25,11 @@ public:
         std::function<void()> processEvents;
     };
 
-    DicomFileImport(StationContext& context, ImageRecords& records) : ctx_(context), records_(records) {}
+    DicomFileImport(StationContext& context, ImageRecords& records, PatientRecords& patients,
+                    const PatientPanel& currentPatient)
+        : ctx_(context), records_(records), patients_(patients), currentPatient_(currentPatient)
+    {
+    }
 
     Hooks hooks;
 
@@ -35,6 +44,8 @@ public:
 private:
     StationContext& ctx_;
     ImageRecords& records_;
+    PatientRecords& patients_;
+    const PatientPanel& currentPatient_;
 };
 
 }  // namespace station

@@ -30,7 +30,7 @@ TEST(DicomFileImport, AReceivedImageJoinsTheStripUnderItsUidAndASecondArrivalBec
     s.ctx.folders.ensurePatientDatabase();
     s.ctx.settings.AutoCheckSend = 1;
     ImageRecords images(s.ctx, s.db, s.patients, s.study, s.window);
-    DicomFileImport import(s.ctx, images);
+    DicomFileImport import(s.ctx, images, s.patients, s.panel);
     ExposureStrip& strip = *s.strip;
     import.hooks.addThumbnail = [&](const QString& path) { strip.AddImportedThumbnail(path); };
 

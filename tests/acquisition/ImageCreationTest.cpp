@@ -311,6 +311,7 @@ TEST(DicomFileImport, AnInboxDicomFileIsStoredUnderItsNameOrAsANewCopyAndRegiste
     received.importPicture(s.folder.path("picture.tif"));
     received.setStudyUid("1.2.3.4");
     received.setAttribute(0x0010, 0x0010, QString("Remote^Patient"));
+    received.setAttribute(tag::PatientID, QString("4711"));  // the current patient's, from another station
     const QString uid = "1.2.3.4.5";
     received.setInstanceUid(uid);
     received.writeDicom(s.folder.path("station/scans/" + uid + ".dcm"));

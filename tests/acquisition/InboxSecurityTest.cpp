@@ -1,7 +1,9 @@
 #include "PipelineStation.h"
+#include "dicom_toolkit/DicomTags.h"
 #include "dicom_toolkit/ToolkitImage.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,10 @@ using Station = test::PipelineStation;
 
 namespace {
 
-// A small DICOM image whose SOP Instance UID is whatever the sender put there.
-void writeReceivedImage(Station& s, const QString& path, const QString& uid)
+// A small DICOM image whose SOP Instance UID is whatever the sender put
+// there, of the current patient unless another is named.
+void writeReceivedImage(Station& s, const QString& path, const QString& uid, const QString& patientId = "4711",
+                        const QString& patientName = {})
 {
     const QString picture = s.folder.path("picture.tif");
     test::writeTiff(picture, test::patternSamples(24, 16, 1, 900), {16, false, false, 1, 0});
@@ -20,6 +24,10 @@ void writeReceivedImage(Station& s, const QString& path, const QString& uid)
     image.importPicture(picture);
     image.setStudyUid("1.2.3.4");
     image.setInstanceUid(uid);
+    if (!patientId.isNull())
+        image.setAttribute(tag::PatientID, patientId);
+    if (!patientName.isEmpty())
+        image.setAttribute(tag::PatientName, patientName);
     image.writeDicom(path);
 }
 
@@ -102,4 +110,38 @@ TEST(InboxDicomFiles, AFileWhoseNameIsNotItsUidIsStoredUnderItsUidSoThatEveryone
     for (const QString& name : s.stored())
         EXPECT_EQ(ToolkitImage::readDicom(s.ctx.settings.ImageStore + name).instanceUid() + ".dcm", name);
     EXPECT_EQ(s.imageRows(), 2);
+}
+
+// Any node may send any patient's image: it is shown, but its row names the
+// patient it carries, where the browser, the clean-up and the send find it,
+// never the patient on screen.
+TEST(InboxDicomFiles, AnImageOfAnotherPatientIsShownButRegisteredUnderThatPatient)
+{
+    Station s;
+    writeReceivedImage(s, s.folder.path("station/scans/other.dcm"), "1.2.3.4.80", "0815", "Other^Olga");
+    writeReceivedImage(s, s.folder.path("station/scans/nameless.dcm"), "1.2.3.4.81", QString());
+    writeReceivedImage(s, s.folder.path("station/scans/own.dcm"), "1.2.3.4.82", " 4711 ");
+    s.tick(4);
+
+    EXPECT_TRUE(s.inbox().isEmpty());
+    EXPECT_EQ(s.stored().size(), 3);
+    EXPECT_EQ(s.thumbnails.size(), 3);
+    s.db->OpenPatientDatabase();
+    const auto owners = s.db->QueryPatientDatabase([](PatientDatabase& d) {
+        QMap<QString, QString> owner;
+        for (const ImageRecord& r : d.imagesOfStudy("1.2.3.4"))
+            owner.insert(r.InstanceUID, r.FKeyPatID1);
+        return owner;
+    });
+    ASSERT_TRUE(owners);
+    ASSERT_EQ(owners->size(), 3);
+    EXPECT_EQ(owners->value("1.2.3.4.80"), "0815");
+    // Without an ID the image gets a patient of its own, as a file import gives it.
+    EXPECT_NE(owners->value("1.2.3.4.81"), "4711");
+    EXPECT_EQ(owners->value("1.2.3.4.82"), "4711");
+    s.db->OpenPatientDatabase();
+    const auto other = s.db->QueryPatientDatabase([](PatientDatabase& d) { return d.patientById("0815"); });
+    ASSERT_TRUE(other && *other);
+    EXPECT_EQ((*other)->LastName, "Other");
+    EXPECT_EQ(s.panel.value(PatientPanel::PatientID), "4711") << "the current patient stays";
 }

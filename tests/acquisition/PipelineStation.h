@@ -62,7 +62,7 @@ struct PipelineStation {
         creation = std::make_unique<ImageCreation>(ctx, study, panel, *images);
         creation->hooks.selectedBodypart = [this] { return bodypart; };
         creation->hooks.createThumbnailImage = [this](const QString& p) { thumbnails << p; };
-        fileImport = std::make_unique<DicomFileImport>(ctx, *images);
+        fileImport = std::make_unique<DicomFileImport>(ctx, *images, *patients, panel);
         fileImport->hooks.addThumbnail = [this](const QString& p) { thumbnails << p; };
         pipeline = std::make_unique<AcquisitionPipeline>(ctx, *creation);
         pipeline->importDicom = [this](const QString& path, const QString& name) {

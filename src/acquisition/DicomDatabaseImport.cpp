@@ -197,7 +197,7 @@ bool DicomDatabaseImport::storeFile(const QString& path, bool fillPatientId)
 
     PatientRecord record = patientOf(image);
     bool added = false;
-    guard.step([&] { added = patients_.AddPatient2Database(record); });
+    guard.step([&] { added = patients_.addPatientToDatabase(record); });
     if (!added)
         return false;
 

@@ -64,11 +64,11 @@ bool DicomFileImport::ImportDicom(const QString& path, const QString& name)
     const auto registerRow = [&] {
         if (ReceivedImageOwner::belongsToCurrentPatient(image.patientId(),
                                                         currentPatient_.value(PatientPanel::PatientID)))
-            return records_.AddImages2Database(image.instanceUid(), image.attribute(tag::StudyDate),
+            return records_.registerImage(image.instanceUid(), image.attribute(tag::StudyDate),
                                                image.attribute(tag::StudyTime), image.studyUid(),
                                                image.attribute(tag::ContentTime));
         PatientRecord owner = DicomDatabaseImport::patientOf(image);
-        return patients_.AddPatient2Database(owner)
+        return patients_.addPatientToDatabase(owner)
                && records_.RegisterImageData(owner, image.instanceUid(), image.attribute(tag::StudyDate),
                                              image.attribute(tag::StudyTime), image.studyUid(),
                                              image.attribute(tag::ContentTime));

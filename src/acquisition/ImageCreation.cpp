@@ -91,7 +91,7 @@ QString ImageCreation::ImportImage(const QString& path, const QString& name)
             ctx_.debug(QStringLiteral("OK"));
         });
         const bool registered = written
-                                && records_.AddImages2Database(image->instanceUid(), image->attribute(tag::StudyDate),
+                                && records_.registerImage(image->instanceUid(), image->attribute(tag::StudyDate),
                                                                image->attribute(tag::StudyTime), study_.StudyInstanceUID,
                                                                image->attribute(tag::ContentTime));
         if (!registered) {

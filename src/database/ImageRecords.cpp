@@ -44,7 +44,7 @@ ImageRecord ImageRecords::imageRow(ErrorGuard& guard, const QString& patientId, 
     return row;
 }
 
-bool ImageRecords::AddImages2Database(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
+bool ImageRecords::registerImage(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
                                       const QString& studyUid, const QString& imageTime)
 {
     ErrorGuard guard(ctx_.logger, QStringLiteral("Mainform AddImages2Database"));

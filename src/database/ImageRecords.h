@@ -33,7 +33,7 @@ public:
     // An image of the current patient. Dates and times are texts as images
     // carry them ("yyyyMMdd", "HHmmss", ISO or short date forms). True when
     // the row is written (committed): a caller keeps an image file only then.
-    bool AddImages2Database(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
+    bool registerImage(const QString& instanceUid, const QString& studyDate, const QString& studyTime,
                             const QString& studyUid, const QString& imageTime);
     // An imported image under its own patient, unless its UID is registered
     // already. Always true.

@@ -94,7 +94,7 @@ void PatientRecords::LoadPatientData(const ImageHeader& image)
         if (image.HasDetectorRange && !image.RelativeXRayExposure.isEmpty())
             emit statusTextChanged(3, QStringLiteral("EXI: ") + image.RelativeXRayExposure);
     });
-    AddPatient2Database();
+    addPatientToDatabase();
 }
 
 void PatientRecords::LoadPatientData(const ToolkitImage& image)
@@ -106,7 +106,7 @@ void PatientRecords::LoadPatientData(const ToolkitImage& image)
     LoadPatientData(header);
 }
 
-void PatientRecords::AddPatient2Database()
+void PatientRecords::addPatientToDatabase()
 {
     ReadPatientPanel();
     const PatientRecord& patient = study_.Patient;
@@ -123,7 +123,7 @@ void PatientRecords::AddPatient2Database()
     storeIfNew(guard, patient, stored);
 }
 
-bool PatientRecords::AddPatient2Database(PatientRecord& record)
+bool PatientRecords::addPatientToDatabase(PatientRecord& record)
 {
     ErrorGuard guard(ctx_.logger, AddPatientSource);
     db_.OpenPatientDatabase();
@@ -205,7 +205,7 @@ void PatientRecords::applyEmergencyPatient(const QString& buttonCaption)
     panel_.setValue(PatientPanel::BodyPart, QStringLiteral(""));
     panel_.setValue(PatientPanel::StudyDescription, e);
     showComment(QStringLiteral(""));
-    AddPatient2Database();
+    addPatientToDatabase();
     showCaption(true);
     emit xrayButtonImageChanged(QStringLiteral("xray"));
 }

@@ -48,11 +48,11 @@ public:
 
     // Stores the current patient unless its ID is stored already. Leaves the
     // database connection open.
-    void AddPatient2Database();
+    void addPatientToDatabase();
     // Stores the patient of an imported image. Without a patient ID the
     // patient is looked up by names and birth date, and otherwise gets a
     // generated ID that no stored patient has. Always true.
-    bool AddPatient2Database(PatientRecord& record);
+    bool addPatientToDatabase(PatientRecord& record);
 
     // Fourteen digits yyyyMMddHHmmss of local time.
     static QString GeneratePatientID(const QDateTime& now);

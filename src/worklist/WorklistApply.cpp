@@ -60,7 +60,7 @@ void WorklistApply::apply(const WorklistEntry& entry, Mode mode, StudyChoice cho
         });
     }
     emit patientApplied(PatientRecords::windowCaption(identity_, entry.patientId, entry.lastName, entry.firstName));
-    guard.step([&] { patients_.AddPatient2Database(); });
+    guard.step([&] { patients_.addPatientToDatabase(); });
     // The images of the placeholder patient belong to the assigned one, in
     // the database as in the images that will be sent.
     if (mode == Mode::Assignment)

@@ -39,7 +39,7 @@ TEST(EnhancementImport, TheEnhancedImageJoinsTheCurrentStudyThroughTheInbox)
     session.panel.setValue(PatientPanel::Sex, "M");
     session.panel.setValue(PatientPanel::BodyPart, "Hand");
     session.patients.ReadPatientPanel();
-    session.patients.AddPatient2Database();
+    session.patients.addPatientToDatabase();
 
     // A 12-bit exposure with a known step from 1000 to 3000 at column 80.
     test::Samples picture{160, 120, 1, {}};

@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     session.panel.setValue(station::PatientPanel::LastName, QStringLiteral("Crash"));
     session.panel.setValue(station::PatientPanel::PatientID, QStringLiteral("KILL-9"));
     session.patients.ReadPatientPanel();
-    session.patients.AddPatient2Database();
+    session.patients.addPatientToDatabase();
     std::printf("ready\n");
     std::fflush(stdout);
     if (const qsizetype at = args.indexOf(QStringLiteral("--import")); at > 0 && at + 1 < args.size()) {

@@ -78,7 +78,7 @@ struct PipelineStation {
         panel.setValue(PatientPanel::BodyPart, "Hand");
         panel.setValue(PatientPanel::StudyDescription, "Hand rechts");
         patients->ReadPatientPanel();
-        patients->AddPatient2Database();
+        patients->addPatientToDatabase();
     }
 
     // Drops a picture made by the test into the inbox and ticks until it is gone.

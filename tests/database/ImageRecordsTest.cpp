@@ -27,7 +27,7 @@ TEST(ImageRegistration, FillsPlaceholdersAndReadsTheImagesDateAndTimeTexts)
         PatientStation s;
         s.setPanel({"Berg", "P-1", "Eva", "", "F", "", ""});
         const QString uid = QStringLiteral("1.2.%1").arg(++n);
-        s.images.AddImages2Database(uid, c.studyDate, c.studyTime, "1.2", c.imageTime);
+        s.images.registerImage(uid, c.studyDate, c.studyTime, "1.2", c.imageTime);
         s.db->OpenPatientDatabase();
         const QList<ImageRecord> rows = s.db->imagesOfStudy("1.2");
         ASSERT_EQ(rows.size(), 1) << c.studyDate;
@@ -47,7 +47,7 @@ TEST(ImageRegistration, OfTheCurrentPatientClosesTheConnectionAndKeepsOneRowPerI
 {
     PatientStation s;
     s.setPanel({"Berg", "P-1", "Eva", "", "F", "ACC-1", "Hand"});
-    EXPECT_TRUE(s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001"));
+    EXPECT_TRUE(s.images.registerImage("1.9", "20240301", "093000", "1.2", "093001"));
     EXPECT_FALSE(s.db->isOpen());
     s.db->OpenPatientDatabase();
     s.db->markArchived("1.9");
@@ -55,7 +55,7 @@ TEST(ImageRegistration, OfTheCurrentPatientClosesTheConnectionAndKeepsOneRowPerI
     // Registered again while another patient is current: the image stays
     // with its patient and keeps its archived mark.
     s.panel.setValue(PatientPanel::PatientID, "P-2");
-    EXPECT_TRUE(s.images.AddImages2Database("1.9", "20240301", "093000", "1.2", "093001"));
+    EXPECT_TRUE(s.images.registerImage("1.9", "20240301", "093000", "1.2", "093001"));
     s.db->OpenPatientDatabase();
     const QList<ImageRecord> rows = s.db->imagesOfStudy("1.2");
     ASSERT_EQ(rows.size(), 1);
@@ -90,7 +90,7 @@ TEST(StripReassignment, GivesEveryRemainingStripImageThePatientNowInThePanel)
     s.db->insertPatient({"P-2", "Ek", "Ida", {1990, 1, 1}, "F"});
     s.setPanel({"Berg", "OLD", "Eva"});
     for (const char* uid : {"3.1", "3.2", "3.3"})
-        s.images.AddImages2Database(uid, "20240301", "093000", "3.0", "093000");
+        s.images.registerImage(uid, "20240301", "093000", "3.0", "093000");
     s.context().settings.ImageStore = s.path("station/dcmImg/");
     const QString store = s.context().settings.ImageStore;
     QStringList strip;

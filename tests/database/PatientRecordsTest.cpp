@@ -17,7 +17,7 @@ TEST(AddCurrentPatient, WithoutPatientIdLogsAndStoresNothing)
 {
     PatientStation s;
     s.setPanel({"Berg", "", "Eva"});
-    s.records.AddPatient2Database();
+    s.records.addPatientToDatabase();
     EXPECT_TRUE(s.log("Error.log").contains("Failed to add patient to database (no patid found!)"));
     EXPECT_TRUE(s.log("Error.log").contains("AddPatient2Database"));
     EXPECT_TRUE(s.db->searchPatients(QStringLiteral("%")).isEmpty());
@@ -28,8 +28,8 @@ TEST(AddCurrentPatient, StoresANewIdOnceWithDefaultsForEmptyFields)
     PatientStation s;
     s.context().settings.Debug = 1;
     s.setPanel({"", "4711", "", "", ""});
-    s.records.AddPatient2Database();
-    s.records.AddPatient2Database();
+    s.records.addPatientToDatabase();
+    s.records.addPatientToDatabase();
     EXPECT_EQ(s.db->searchPatients(QStringLiteral("%")),
               QList<PatientRow>{PatientRow({"4711", "Unknown", "Unknown", Now.date(), "O"})});
     const QByteArray debug = s.log("Debug.log");
@@ -43,11 +43,11 @@ TEST(AddCurrentPatient, KeepsEnteredValuesAndStoresAnUnreadableBirthDateAsNone)
 {
     PatientStation s;
     s.setPanel({"O'Brien", "OB-1", "Seán", DateTexts::shortDate({1961, 4, 30}), "M"});
-    s.records.AddPatient2Database();
+    s.records.addPatientToDatabase();
     EXPECT_EQ(s.db->patientById(QStringLiteral("OB-1")), PatientRow({"OB-1", "O'Brien", "Seán", {1961, 4, 30}, "M"}));
 
     s.setPanel({"Lind", "L-2", "Åsa", "30 Feb", "F"});
-    s.records.AddPatient2Database();
+    s.records.addPatientToDatabase();
     EXPECT_EQ(s.db->patientById(QStringLiteral("L-2")), PatientRow({"L-2", "Lind", "Åsa", {}, "F"}));
     EXPECT_TRUE(s.log("Error.log").contains("Mainform AddPatient2Database"));
 }
@@ -58,21 +58,21 @@ TEST(AddImportedPatient, TakesTheIdOfAStoredMatchOrAFreshGeneratedOne)
     s.db->insertPatient({"S-1", "Sjöström", "Märta", {1950, 8, 9}, "F"});
 
     PatientRecord known = test::importedPatient("", "SJÖSTRÖM", "märta", DateTexts::shortDate({1950, 8, 9}), "F");
-    EXPECT_TRUE(s.records.AddPatient2Database(known));
+    EXPECT_TRUE(s.records.addPatientToDatabase(known));
     EXPECT_EQ(known.PatientID, "S-1");
 
     PatientRecord first = test::importedPatient("", "Sjöström", "Märta", DateTexts::shortDate({1950, 8, 10}), "F");
     PatientRecord second = test::importedPatient("", "Unnamed", "", "", " ");
-    EXPECT_TRUE(s.records.AddPatient2Database(first));
-    EXPECT_TRUE(s.records.AddPatient2Database(second));
+    EXPECT_TRUE(s.records.addPatientToDatabase(first));
+    EXPECT_TRUE(s.records.addPatientToDatabase(second));
     EXPECT_EQ(first.PatientID, "20240307143012");
     // Imported in the same second: another patient, so another ID.
     EXPECT_EQ(second.PatientID, "20240307143013");
     EXPECT_EQ(s.db->patientById(second.PatientID), PatientRow({second.PatientID, "Unnamed", "Unknown", Now.date(), "O"}));
 
     PatientRecord withId = test::importedPatient("D'A-1", "D'Angelo", "Luca", "", "M");
-    EXPECT_TRUE(s.records.AddPatient2Database(withId));
-    EXPECT_TRUE(s.records.AddPatient2Database(withId));
+    EXPECT_TRUE(s.records.addPatientToDatabase(withId));
+    EXPECT_TRUE(s.records.addPatientToDatabase(withId));
     EXPECT_EQ(s.db->searchPatients(QStringLiteral("%")).size(), 4);
     EXPECT_EQ(PatientRecords::GeneratePatientID(QDateTime(QDate(2024, 3, 7), QTime(4, 5, 6))), "20240307040506");
 }

@@ -116,7 +116,7 @@ TEST(EditsSurvive, ADicomFileOfAnotherPatientLeavesTheCurrentPatientAndStudyAlon
     session.panel.setValue(PatientPanel::PatientID, "P-1");
     session.panel.setValue(PatientPanel::LastName, "Berg");
     session.panel.setValue(PatientPanel::FirstName, "Anna");
-    session.patients.AddPatient2Database();
+    session.patients.addPatientToDatabase();
     s.expose();
     const QString study = session.study.StudyInstanceUID;
     const QString series = session.study.SeriesInstanceUID;
@@ -127,7 +127,7 @@ TEST(EditsSurvive, ADicomFileOfAnotherPatientLeavesTheCurrentPatientAndStudyAlon
     known.PatientID = "P-2";
     known.LastName = "Holm";
     known.FirstName = "Erik";
-    session.patients.AddPatient2Database(known);
+    session.patients.addPatientToDatabase(known);
     const auto imageOf = [&](const char* id, const char* last) {
         ToolkitImage image = s.stored(1);
         image.setInstanceUid(NewUID());

@@ -254,7 +254,7 @@ void registerPatient(MainForm& main, const QString& id, const QString& last, con
     session.panel.setValue(PatientPanel::Sex, sex);
     session.panel.setValue(PatientPanel::BirthDate, birth.toString(QLocale().dateFormat(QLocale::ShortFormat)));
     session.panel.setValue(PatientPanel::BodyPart, QStringLiteral("Knee"));
-    session.patients.AddPatient2Database();
+    session.patients.addPatientToDatabase();
 }
 
 void typeInto(QLineEdit* field, const QString& text)

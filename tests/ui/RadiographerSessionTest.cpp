@@ -34,7 +34,7 @@ TEST(RadiographerSession, FiveImagesEditedInEveryLayoutKeepExactlyTheirEditsAcro
     session.panel.setValue(PatientPanel::LastName, "Nyberg");
     session.panel.setValue(PatientPanel::FirstName, "Karin");
     session.panel.setValue(PatientPanel::Sex, "F");
-    session.patients.AddPatient2Database();
+    session.patients.addPatientToDatabase();
 
     // Each exposure as it was created, for the validator's verdict before any edit.
     QTemporaryDir created;

@@ -300,7 +300,7 @@ bool FieldEditForm::applyEntries(const PatientEntry& e)
         // The panel takes the entries also when the overwrite was declined.
         data.takeIntoPanel(e);
         if (!stored.row)
-            ctx_.patients.AddPatient2Database();
+            ctx_.patients.addPatientToDatabase();
         if (mode_ == Mode::EditPatient)
             ctx_.images.ApplyCurrentPatientSettingsToImages();
         if (counts)
